@@ -1,0 +1,208 @@
+#include "core/EventLoopCaller.h"
+
+#include "core/Logging.h"
+#include "platform/StackTrace.h"
+
+#include <juce_events/juce_events.h>
+
+EventLoopCaller* gpEventLoopCaller = nullptr;
+
+EventLoopCaller::EventLoopCaller()
+{
+    gpEventLoopCaller = this;
+}
+
+EventLoopCaller::~EventLoopCaller()
+{
+    if (gpEventLoopCaller == this)
+        gpEventLoopCaller = nullptr;
+}
+
+void EventLoopCaller::registerThread (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr || worker == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock (caller->mStateMutex);
+    caller->mThreads.emplace (worker, nullptr);
+}
+
+bool EventLoopCaller::threadStarted (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> lock (caller->mStateMutex);
+    auto entry = caller->mThreads.find (worker);
+    if (entry == caller->mThreads.end())
+        return false;
+    const auto id = juce::Thread::getCurrentThreadId();
+    entry->second = id;
+    caller->mActiveThreads.emplace (id, worker);
+    return true;
+}
+
+void EventLoopCaller::threadFinished (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock (caller->mStateMutex);
+    auto entry = caller->mThreads.find (worker);
+    if (entry == caller->mThreads.end())
+        return;
+    const auto id = entry->second;
+    entry->second = nullptr;
+    caller->mActiveThreads.erase (id);
+}
+
+bool EventLoopCaller::isActive (ThreadId id)
+{
+    const std::lock_guard<std::mutex> lock (mStateMutex);
+    return mActiveThreads.find (id) != mActiveThreads.end();
+}
+
+void EventLoopCaller::checkAborted()
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr || ! caller->isActive (juce::Thread::getCurrentThreadId()))
+        throw Exception (kAbortedMessage);
+}
+
+void EventLoopCaller::stopThread (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> stateLock (caller->mStateMutex);
+    auto entry = caller->mThreads.find (worker);
+    if (entry == caller->mThreads.end())
+        return;
+    const auto id = entry->second;
+    caller->mActiveThreads.erase (id);
+    caller->mThreads.erase (entry);
+    if (id == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
+    auto pending = caller->mPendingCalls.find (id);
+    if (pending != caller->mPendingCalls.end())
+    {
+        auto& call = *pending->second;
+        const std::lock_guard<std::mutex> callLock (call.mutex);
+        call.state = 2;
+        call.signal.notify_all();
+    }
+}
+
+bool EventLoopCaller::isRegistered (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> lock (caller->mStateMutex);
+    return caller->mThreads.find (worker) != caller->mThreads.end();
+}
+
+void EventLoopCaller::callOnMessageThread (std::function<void()> function)
+{
+    auto* caller = gpEventLoopCaller;
+    const auto id = juce::Thread::getCurrentThreadId();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        function();
+        return;
+    }
+
+    auto call = std::make_shared<PendingCall>();
+    {
+        if (caller == nullptr)
+            throw Exception (kAbortedMessage);
+        const std::lock_guard<std::mutex> stateLock (caller->mStateMutex);
+        const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
+        if (caller->mActiveThreads.find (id) == caller->mActiveThreads.end())
+            throw Exception (kAbortedMessage);
+        call->threadId = id;
+        call->function = std::move (function);
+        caller->mPendingCalls[id] = call;
+    }
+
+    int state = 0;
+    {
+        std::unique_lock<std::mutex> callLock (call->mutex);
+        // A message loop that no longer runs drops the delivery; the worker then
+        // waits until its owner stops it.
+        juce::MessageManager::callAsync ([id] {
+            if (auto* c = gpEventLoopCaller)
+                c->runPendingCall (id);
+        });
+        call->signal.wait (callLock, [&call] { return call->state != 0; });
+        state = call->state;
+    }
+
+    {
+        const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
+        auto pending = caller->mPendingCalls.find (id);
+        if (pending != caller->mPendingCalls.end() && pending->second == call)
+            caller->mPendingCalls.erase (pending);
+    }
+
+    if (state == 2)
+        throw Exception (kKilledMessage);
+}
+
+void EventLoopCaller::runPendingCall (ThreadId threadId)
+{
+    std::shared_ptr<PendingCall> call;
+    std::unique_lock<std::mutex> callLock;
+    {
+        const std::lock_guard<std::mutex> registryLock (mRegistryMutex);
+        auto pending = mPendingCalls.find (threadId);
+        if (pending == mPendingCalls.end())
+            return; // the worker was stopped and has cleaned up
+        call = pending->second;
+        callLock = std::unique_lock<std::mutex> (call->mutex);
+    }
+
+    // A call killed after its delivery was posted is not run.
+    if (call->state != 0)
+        return;
+
+    // An exception must not leave the worker waiting for ever: it is logged
+    // and the call counts as done.
+    try
+    {
+        call->function();
+    }
+    catch (const std::exception& e)
+    {
+        writeLogAlways (gsLogText, "Exception in a worker's message-thread call: %s", e.what());
+    }
+    catch (...)
+    {
+        writeLogAlways (gsLogText, "Exception in a worker's message-thread call");
+    }
+
+    call->state = 1;
+    call->signal.notify_all();
+}
+
+bool stopWorkerThread (juce::Thread& worker, int timeoutMs, bool logStackTrace)
+{
+    if (! worker.isThreadRunning())
+        return true;
+
+    worker.signalThreadShouldExit();
+    worker.notify();
+    if (worker.waitForThreadToExit (timeoutMs))
+        return true;
+
+    writeLogAlways (gsLogText, "Killed thread: %s", worker.getThreadName().toRawUTF8());
+    if (logStackTrace)
+        writeLogAlways (gsLogText, "Stack: \n%s", platform::getStackTrace().toRawUTF8());
+
+    worker.waitForThreadToExit (-1);
+    return false;
+}

@@ -1,0 +1,289 @@
+// The plug-in's audio processor: one instance per plug-in loaded by the host.
+// It owns the parameter values, the channels with their engines, the browser's
+// filter thread, the preview download worker and the preset manager of one
+// instance, and takes part in the process-wide state: the first live instance
+// creates the store configuration and seeds the built-in cabinets, the last
+// one stops the shared workers and empties the process-wide lists.
+//
+// Construction and destruction happen on the message thread, one at a time.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "cabinets/CabinetDescription.h"
+#include "cabinets/FilterThread.h"
+#include "core/ChannelEngines.h"
+#include "core/ChannelTypes.h"
+#include "core/EventHandlers.h"
+#include "core/ParameterTables.h"
+#include "network/ConnectThread.h"
+#include "network/DownloadThread.h"
+#include "network/DownloadUpdateThread.h"
+#include "network/InternetInfosThread.h"
+#include "network/StoreRecords.h"
+
+#include <array>
+#include <list>
+#include <memory>
+
+class MainInterface;
+class MainTreatment;
+class PowerAmpSimulation;
+class SixBandEqualizer;
+class ExciterFilter;
+class Compressor;
+class ReverbSimulation;
+
+// Slots of the per-channel cabinet arrays: the 20 channels and the clipboard.
+constexpr int kClipboardSlot = 20;
+constexpr int kNumCabinetSlots = kMaxChannels + 1;
+constexpr int kNumPairs = kMaxChannels / 2;
+constexpr int kImpulseDisplayPoints = 200;
+constexpr int kNumPreviewParams = 18;
+
+class VandrelProcess : public juce::AudioProcessor,
+                       public DownloadUpdateThread::Listener,
+                       public DownloadThread::Listener,
+                       public InternetInfosThread::Listener,
+                       public ConnectThread::Listener,
+                       public FilterThread::Listener,
+                       public SyncEventHandler::Listener,
+                       public juce::MultiTimer
+{
+public:
+    VandrelProcess();
+    ~VandrelProcess() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // The host's view of the 1403 parameters, by index, normalised to 0..1.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override { return kNumHostParams; }
+    const juce::String getParameterName (int p) override;
+    float getParameter (int p) override;
+    const juce::String getParameterText (int p) override;
+    float getParameterDefaultValue (int p) override;
+    void setParameter (int p, float value) override;
+    bool isParameterAutomatable (int) const override { return true; }
+    bool isMetaParameter (int) const override { return true; }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    // Latency in samples at a host rate, -1 at an unsupported rate.
+    static int latencyForSampleRate (double sampleRate);
+
+    //==============================================================================
+    // Worker and broadcast callbacks (message thread).
+    void updateStatusChanged (int status) override;
+    void downloadThreadStatusChanged (int status) override;
+    void storeInfoChanged (int status, int argument) override;
+    void connectionStatusChanged (int status) override;
+    void filterThreadUpdated (FilterThread* thread) override;
+    void handleSyncEvent() override;
+    void timerCallback (int timerID) override;
+
+    //==============================================================================
+    // The record of a built-in cabinet ("Caldora", "Morvenna"); the default
+    // record (type -1) for any other name.
+    static CabinetDescription makeBuiltInCabinet (const juce::String& name);
+
+    // The configuration file "Vandrel Orbalune.cfg" in the product folder.
+    void loadConfig();
+    void saveConfig();
+    static juce::File getConfigFile();
+
+    void setUserImpulseFolder (const juce::String& folder) { msUserImpulseFolder = folder; }
+    juce::String getUserImpulseFolder() const { return msUserImpulseFolder; }
+    void scanUserImpulseFolder();
+
+    void setArcadeMode (bool on, bool force);
+
+    // The catalogue as this processor last copied it.
+    void copyCabinetCatalogue();
+    int getNumOfficialCabinets() const { return miNumOfficialCabinets; }
+    juce::Array<CabinetDescription> getOfficialCabinets() const { return mOfficialCabinets; }
+
+    // The channel's browser selection (c = -1: the selected channel).
+    void findCabSelectedToLoad (int c);
+    void setCabSelected (const CabinetListItem& item, int c);
+    CabinetListItem getCabSelected (int c) const;
+
+    // A cabinet record handed over by a channel's engine: a guitar or bass
+    // cabinet's microphone slots are copied from its header, then the editor
+    // of the selected channel is told.
+    void updateCabInfo (int c, const CabinetDescription& record);
+    void postMicSlotsChanged (int c);
+    MicSlotInfo getMicSlot (int c, int slot) const;
+
+    void addImpulseUpdatedListener (ImpulseUpdatedListener* listener);
+    void removeImpulseUpdatedListener (ImpulseUpdatedListener* listener);
+    void callImpulseUpdatedListeners (int c);
+
+    bool isLoadingState() const { return mbLoadingState; }
+    void setLoadingState (bool loading) { mbLoadingState = loading; }
+
+    // "Save logs...": dumps the parameters of the channels in use into the log
+    // and copies the log file to a place the user chooses.
+    void saveLogFileAs();
+    static juce::File getLogFile();
+
+    // Called by the editor frame's destructor.
+    void clearMainInterface() { mpMainInterface = nullptr; }
+
+    // This instance's log writer (the current one while this is the newest instance).
+    juce::FileLogger* getFileLogger() const { return mpFileLogger.get(); }
+
+    //==============================================================================
+    // Members in construction order.
+    float mfGuiSizeRatio = 0.75f;
+    int miGuiSize = 1;
+    AsyncEventHandler mEventHandler;
+    juce::Array<StoreCabItem> mCart;
+    bool mbUpdateAlerts = true;
+    bool mbConvertArcadeAlerts = false;
+    int miHostBlockSize = -1;
+    int miHostSampleRate = -1;
+    float mfPreviewParam[kNumPreviewParams] = {};
+    float mfClipboardParam[kParamsPerChannel] = {};
+    float mfPrevArcadeCompression[2] = {};
+    float mfVandrelParam[kNumHostParams];
+    float mfAudioParam[kMaxChannels][kNumDescriptors];
+    int miNumOfficialCabinets = 0;
+    juce::Array<CabinetDescription> mOfficialCabinets;
+    juce::Array<CabinetDescription> mUserImpulses[kNumCabinetSlots];
+    MicSlotInfo mMicSlots[kNumCabinetSlots][kCabNumMicSlots];
+    float mfInputLevelDb = 0.0f;
+    float mfOutputLevelDb = 0.0f;
+    float mfInputGainTarget = 1.0f;
+    float mfOutputGainTarget = 1.0f;
+    float mfMeterPeak[5] = { 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    MainInterface* mpMainInterface = nullptr;
+    std::array<SimulationPtr, kMaxChannels> mpSimulation;
+    std::array<std::unique_ptr<SixBandEqualizer>, kMaxChannels> mpEqualizer;
+    std::array<std::unique_ptr<ExciterFilter>, kMaxChannels> mpExciter;
+    std::array<std::unique_ptr<Compressor>, kMaxChannels> mpCompressor;
+    std::array<std::unique_ptr<PowerAmpSimulation>, kMaxChannels> mpPowerAmp;
+    std::array<std::unique_ptr<ReverbSimulation>, kMaxChannels> mpReverb;
+    bool mbPowerAmpLinked = false;
+    bool mbUpsampling = false;
+    bool mbDownsampling = false;
+    bool mbImpulseUnavailable[kMaxChannels];
+    std::unique_ptr<int[]> mpImpulseDisplay;
+    std::unique_ptr<MainTreatment> mpMainTreatment;
+    float* mpCrossfadeRamp = nullptr; // a float buffer of the shared helpers
+    int miCrossfadeLength = 0;
+    float mfInputGain = 1.0f;
+    float mfOutputGain = 1.0f;
+    juce::String msUserImpulseFolder;
+    juce::String msAppliedCabinetPath[kMaxChannels];
+    ResamplerPtr mpUpsampler[2];
+    ResamplerPtr mpDownsampler[2];
+    std::unique_ptr<juce::AudioBuffer<float>> mpRateBuffer;
+    std::unique_ptr<juce::AudioBuffer<float>> mpMixBuffer;
+    std::unique_ptr<juce::AudioBuffer<float>> mpChannelBuffer;
+    int miNumChannels = 2;
+    int miSelectedChannel = 0;
+    std::unique_ptr<bool[]> mbPairLinked;
+    int miPackedVersion = 0;
+    int miSpectraSourceChannel[2] = { 0, 1 };
+    float mfChannelGain[kMaxChannels][2] = {};
+    bool mbChannelWasOn[kMaxChannels] = {};
+    bool mbChannelWasAudible[kMaxChannels] = {};
+    int miMixedChannelCount = 2;
+    bool mbMetersFresh = false;
+    bool mbSharesInputSpectra[kMaxChannels] = {};
+    bool mbLoadingState = false;
+    juce::Array<PendingCabinetFile> mOblFilesToLoadAfterValidation;
+    CabinetDescription mPreviewCabinet;
+    CabinetDescription mChannelCabinet[kNumCabinetSlots];
+    FilterThread mFilterThread;
+    std::unique_ptr<PowerAmpSimulation> mpPreviewPowerAmp[2];
+    PreviewSimulationPtr mpPreviewSimulation;
+    bool mbPreviewObjectsBuilt = false;
+    bool mbArcadeMode = true;
+    bool mbEditorRebuildPending = false;
+    bool mbStorePageRequested = false;
+    std::unique_ptr<juce::FileLogger> mpFileLogger;
+    juce::Array<CabinetNotice> mCabinetNotices;
+    int miPendingCommand = 0;
+    int miStoreShownCabinet = -1;
+    int miStoreSelectedCategory = -1;
+    std::unique_ptr<DownloadThread> mpPreviewDownloadThread;
+    bool mbShowWelcomeVendariaWindow = true;
+    CabinetListItem mCabSelected[kNumCabinetSlots];
+    CabinetListItem mPreviewCabSelected;
+    double mdLastUnsupportedRate = -1.0;
+    bool mbRateDisabled = false;
+    std::list<ImpulseUpdatedListener*> mImpulseUpdatedListeners;
+
+private:
+    void fillMicSlots (int c, const CabinetDescription& record);
+    void setUpFolders();
+    void openLogFile();
+    void writeSystemReport();
+    void createUserFolders();
+    void composeStoreAddresses();
+    void setParameterDefaults();
+    void buildChannelEngines (int c);
+    void deleteChannelEngines (int c);
+    void chooseInitialGuiSize();
+    void logPluginFolder();
+    void applyLoadedArcadeMode (bool on);
+    void requestEditorRebuild();
+    void stopSharedWorkers();
+    void releaseFileLogger();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VandrelProcess)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelProcess)
+};
+
+// Suspends processing for its lifetime and restores the previous state.
+class ScopedSuspendProcessing
+{
+public:
+    explicit ScopedSuspendProcessing (VandrelProcess& processor);
+    ~ScopedSuspendProcessing();
+
+private:
+    VandrelProcess& mProcessor;
+    bool mbSavedSuspended;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSuspendProcessing)
+};
+
+// Sets the processor's loading flag for its lifetime and restores it.
+class ScopedLoadingFlag
+{
+public:
+    explicit ScopedLoadingFlag (VandrelProcess& processor);
+    ~ScopedLoadingFlag();
+
+private:
+    VandrelProcess& mProcessor;
+    bool mbSavedLoading;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLoadingFlag)
+};

@@ -1,0 +1,14 @@
+#include "dsp/Compressor.h"
+
+Compressor::Compressor (VandrelProcess* processor, float* channelValues)
+    : mpProcessor (processor), mpChannelValues (channelValues)
+{
+}
+
+void Compressor::parameterChanged (int) {}
+
+void Compressor::updateAllParameters() {}
+
+void Compressor::reset() {}
+
+void Compressor::process (float*, int) {}

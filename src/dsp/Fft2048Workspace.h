@@ -1,0 +1,31 @@
+// The fixed 2048-point transform of the impulse threads, which turn
+// magnitude-and-phase kernels into impulses. Same split layout and scaling as
+// FFT_Real_Lib::FFT_float. One workspace belongs to one thread at a time.
+#pragma once
+
+#include "dsp/FFT_Real_Lib.h"
+
+class Fft2048Workspace
+{
+public:
+    static constexpr int kSize = 2048;
+
+    Fft2048Workspace();
+    ~Fft2048Workspace();
+
+    Fft2048Workspace (const Fft2048Workspace&) = delete;
+    Fft2048Workspace& operator= (const Fft2048Workspace&) = delete;
+
+    FFT_Real_Lib::FFT_float& getFft() noexcept { return mFft; }
+
+    // A 2048-float scratch buffer for the caller (zero when built).
+    float* getBuffer() noexcept { return mpBuffer; }
+
+private:
+    FFT_Real_Lib::FFT_float mFft;
+    float* mpBuffer = nullptr;
+};
+
+// The 2048-point inverse of a split-layout spectrum into 2048 time samples,
+// multiplied by 2^-11. spectrum and output are distinct arrays of 2048 floats.
+void inverseFft2048 (Fft2048Workspace& workspace, const float* spectrum, float* output) noexcept;

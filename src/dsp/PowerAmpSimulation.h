@@ -1,0 +1,25 @@
+// A channel's power-amplifier stage (eight tube models).
+// The stage's processing comes with the DSP engine; until then it passes the
+// signal through unchanged.
+#pragma once
+
+class VandrelProcess;
+
+class PowerAmpSimulation
+{
+public:
+    PowerAmpSimulation (VandrelProcess* processor, float* channelValues);
+
+    void setSampleRate (double rate) { mdSampleRate = rate; }
+    void parameterChanged (int descriptor);
+    void updateAllParameters();
+    void reset();
+    // In place, at the channel rate.
+    void process (float* samples, int numSamples);
+
+    VandrelProcess* mpProcessor;
+    float* mpChannelValues; // the channel's host values, indexed by descriptor
+    double mdSampleRate = 0.0;
+    bool mbOn = false;
+    bool mbSwitching = false;
+};

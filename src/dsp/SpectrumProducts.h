@@ -1,0 +1,26 @@
+// Complex products of two spectra in the split layout of FFT_Real_Lib::FFT_float
+// (element k and element d/2 + k are one bin's real and negated imaginary
+// parts; elements 0 and d/2 are the real-only DC and Nyquist bins).
+//
+//   complexMultiply            y = x * h
+//   complexMultiplyAccumulate  y += x * h
+//
+// Because both factors carry the same sign convention, the product needs no
+// conjugation: for a = x[k], b = x[d/2 + k], c = h[k], e = h[d/2 + k]
+//   y[k] = a c - b e,   y[d/2 + k] = a e + b c.
+//
+// The _sse forms work four bins at a time, the _fpu forms bin by bin, with the
+// same operations in the same order, so both give bit-identical results. The
+// plain names choose by giSseLevel. The engines hand 16-byte aligned spectra;
+// the _sse forms load without assuming it, which costs nothing on aligned data.
+// d is a power of two of at least 2; y may not overlap x or h.
+#pragma once
+
+void complexMultiply_fpu (const float* x, const float* h, float* y, int d) noexcept;
+void complexMultiplyAccumulate_fpu (const float* x, const float* h, float* y, int d) noexcept;
+
+void complexMultiply_sse (const float* x, const float* h, float* y, int d) noexcept;
+void complexMultiplyAccumulate_sse (const float* x, const float* h, float* y, int d) noexcept;
+
+void complexMultiply (const float* x, const float* h, float* y, int d) noexcept;
+void complexMultiplyAccumulate (const float* x, const float* h, float* y, int d) noexcept;

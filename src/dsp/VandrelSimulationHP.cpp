@@ -1,0 +1,787 @@
+#include "dsp/VandrelSimulationHP.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+    #include <xmmintrin.h>
+#endif
+
+#include "cabinets/ImpulseReadyMessage.h"
+#include "cabinets/ImpulseThread.h"
+#include "core/SharedHelpers.h"
+#include "core/VandrelProcess.h"
+#include "dsp/SpectrumProducts.h"
+
+namespace
+{
+    constexpr int kTail = VandrelSimulationHP::kImpulseLength;
+
+    // The Overload path's input flush: tiny non-zero samples (|x| <= 1e-12)
+    // become 0, NaN stays. Inline twin of flushDenormal.
+    inline float flushTiny (float x) noexcept
+    {
+        return (x != 0.0f && std::fabs (x) <= 1e-12f) ? 0.0f : x;
+    }
+
+    // The inverse output's flush: anything not above the smallest normal
+    // float in magnitude (subnormals, zeros) and NaN becomes +0.
+    inline float flushSubnormalOrNan (float x) noexcept
+    {
+        return std::fabs (x) > FLT_MIN ? x : 0.0f;
+    }
+
+    // out[t] = flush (inv[t]) + previous[t + shift] for t < 1792, and
+    // out[t] = flush (inv[t]) for 1792 <= t < n + 1792. out may be previous
+    // (reading ahead of the write position keeps that safe).
+    void overlapAdd_fpu (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+    {
+        for (int t = 0; t < kTail; ++t)
+            out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+        for (int t = kTail; t < n + kTail; ++t)
+            out[t] = flushSubnormalOrNan (inv[t]);
+    }
+
+#if defined(__SSE__)
+    void overlapAdd_sse (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+    {
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 smallest = _mm_set1_ps (FLT_MIN);
+        auto flushed = [&] (const float* p) {
+            const __m128 x = _mm_loadu_ps (p);
+            return _mm_and_ps (x, _mm_cmpgt_ps (_mm_and_ps (x, absMask), smallest));
+        };
+        int t = 0;
+        // With a shift below 4 an in-place group would read lanes it has just
+        // written; those few samples go one by one.
+        if (out != previous || shift >= 4)
+            for (; t + 4 <= kTail; t += 4)
+                _mm_storeu_ps (out + t, _mm_add_ps (flushed (inv + t), _mm_loadu_ps (previous + t + shift)));
+        for (; t < kTail; ++t)
+            out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+        const int end = n + kTail;
+        for (; t + 4 <= end; t += 4)
+            _mm_storeu_ps (out + t, flushed (inv + t));
+        for (; t < end; ++t)
+            out[t] = flushSubnormalOrNan (inv[t]);
+    }
+#endif
+
+    void overlapAdd (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+    {
+#if defined(__SSE__)
+        if (giSseLevel != 0)
+        {
+            overlapAdd_sse (inv, previous, out, shift, n);
+            return;
+        }
+#endif
+        overlapAdd_fpu (inv, previous, out, shift, n);
+    }
+
+    int microphoneFromValue (float x) noexcept
+    {
+        const float scaled = x * 8.0f;
+        if (! (scaled >= 1.0f)) // below one slot, negative or NaN
+            return 0;
+        return scaled >= 7.0f ? 7 : (int) scaled;
+    }
+
+    juce::uint8 frontFromValue (float x) noexcept { return x <= 0.5f ? 1 : 0; }
+} // namespace
+
+//==============================================================================
+bool VandrelSimulationHP::KernelSpectraSet::isComplete() const noexcept
+{
+    for (auto* p : mpKernel)
+        if (p == nullptr)
+            return false;
+    return miSize > 0;
+}
+
+VandrelSimulationHP::VandrelSimulationHP (VandrelProcess* processor, float* channelValues, int channel)
+    : mpProcessor (processor), mpChannelParams (channelValues), miChannel (channel), mProcessorRef (processor)
+{
+    mImpulse.reserve (kImpulseLength);
+    mpImpulseThread = std::make_unique<ImpulseThread> (this, "ImpulseThread");
+}
+
+VandrelSimulationHP::~VandrelSimulationHP()
+{
+    // The thread first: a delivery under way finishes before the buffers go.
+    mpImpulseThread.reset();
+    releaseBuffers();
+    mpFftSet.reset();
+}
+
+void VandrelSimulationHP::releaseBuffers()
+{
+    freeFloatBuffer (mpDryOut);
+    freeFloatBuffer (mpDryHistory);
+    for (auto*& p : mpInput)
+        freeFloatBuffer (p);
+    for (int b = 0; b < kNumBanks; ++b)
+    {
+        freeFloatBuffer (mpAccumulator[b]);
+        freeFloatBuffer (mpInverseOut[b]);
+        freeFloatBuffer (mpOverlap[b]);
+    }
+    for (auto*& p : mpInputSpectra)
+        freeFloatBuffer (p);
+    for (auto& set : mKernelSets)
+        for (auto*& p : set.mpKernel)
+            freeFloatBuffer (p);
+    mKernelSets.clear();
+}
+
+//==============================================================================
+int VandrelSimulationHP::internalBlockSize (int hostBlockSize, int hostSampleRate) noexcept
+{
+    if (hostSampleRate == 44100 || hostSampleRate == 48000)
+        return hostBlockSize * 2;
+    if (hostSampleRate == 176400 || hostSampleRate == 192000)
+        return hostBlockSize / 2;
+    return hostBlockSize;
+}
+
+int VandrelSimulationHP::fftSizeForBlock (int hostBlockSize, int hostSampleRate) noexcept
+{
+    const int block = std::max (0, internalBlockSize (hostBlockSize, hostSampleRate));
+    return FftSetBySize::fftSizeFor (std::min (block, (1 << 28)) + kImpulseLength);
+}
+
+int VandrelSimulationHP::cabinetIndexFromValue (float value) noexcept
+{
+    const float product = value * 1000.0f;
+    if (! (product > 0.0f)) // zero, negative or NaN
+        return 0;
+    if (product >= 1.0e9f)
+        return 1000000000;
+    return (int) std::nearbyint (product); // the default rounding: nearest, halves to even
+}
+
+int VandrelSimulationHP::dryDelayForRate (double hostSampleRate) noexcept
+{
+    const int rate = (int) hostSampleRate;
+    if (rate == 44100 || rate == 88200 || rate == 176400)
+        return 20;
+    if (rate == 48000 || rate == 96000 || rate == 192000)
+        return 22;
+    return 0;
+}
+
+double VandrelSimulationHP::getHostSampleRate() const noexcept
+{
+    return mpProcessor != nullptr ? mpProcessor->getSampleRate() : 0.0;
+}
+
+int VandrelSimulationHP::getProcessorBlockSize() const
+{
+    return mpProcessor != nullptr ? mpProcessor->getBlockSize() : 0;
+}
+
+void VandrelSimulationHP::setImpulseUnavailable (bool unavailable)
+{
+    if (mpProcessor != nullptr && miChannel >= 0 && miChannel < kMaxChannels)
+        mpProcessor->mbImpulseUnavailable[miChannel] = unavailable;
+}
+
+//==============================================================================
+void VandrelSimulationHP::setBlockSizeAndRate (int hostBlockSize, double hostSampleRate)
+{
+    miBlockSize = hostBlockSize;
+    miSampleRate = (int) hostSampleRate;
+}
+
+void VandrelSimulationHP::updateAllParameters()
+{
+    const float* v = mpChannelParams;
+    miMicrophone = microphoneFromValue (v[kDescMikingMicrophone]);
+    mbFront = frontFromValue (v[kDescMikingFrontBack]);
+    mfDistance = v[kDescMikingDistance];
+    mfCenter = v[kDescMikingCenter];
+    mfPhasmir = v[kDescMikingPhasmir];
+    const bool on = v[kDescMikingOnOff] > 0.5f;
+    if (on != mbOn)
+    {
+        mbOn = on;
+        mbOnChanged = true;
+    }
+    if (! on)
+        mbInputSpectraValid = false;
+    mfDryWet = v[kDescMikingDryWet];
+    mfOverload = v[kDescMikingOverload];
+
+    if (selectCabinetFromParameter())
+        prepare();
+}
+
+void VandrelSimulationHP::prepare()
+{
+    const int n = fftSizeForBlock (miBlockSize, miSampleRate);
+
+    // A delivery in progress finishes before the buffers change.
+    mpImpulseThread->stop();
+
+    // Everything is built before the lock is taken, so a block that waits for
+    // the lock never waits for FFTW's planner.
+    auto fftSet = std::make_unique<FftSetBySize> (n);
+    bool ok = fftSet->getNumEntries() > 0;
+
+    float* dryOut = nullptr;
+    float* dryHistory = nullptr;
+    float* input[kNumKernels] = {};
+    float* accumulator[kNumBanks] = {};
+    float* inverseOut[kNumBanks] = {};
+    float* overlap[kNumBanks] = {};
+    float* inputSpectra[kNumKernels] = {};
+    ok = allocFloatBuffer (dryOut, n) && ok;
+    ok = allocFloatBuffer (dryHistory, n) && ok;
+    for (int k = 0; k < kNumKernels; ++k)
+    {
+        ok = allocFloatBuffer (input[k], n) && ok;
+        ok = allocFloatBuffer (inputSpectra[k], n) && ok;
+    }
+    for (int b = 0; b < kNumBanks; ++b)
+    {
+        ok = allocFloatBuffer (accumulator[b], n) && ok;
+        ok = allocFloatBuffer (inverseOut[b], n) && ok;
+        ok = allocFloatBuffer (overlap[b], n) && ok;
+    }
+    std::vector<KernelSpectraSet> kernelSets;
+    for (int size = FftSetBySize::kMinSize; size <= n; size <<= 1)
+    {
+        KernelSpectraSet set;
+        set.miSize = size;
+        for (auto*& p : set.mpKernel)
+            ok = allocFloatBuffer (p, size) && ok;
+        kernelSets.push_back (set);
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (mEngineLock);
+        std::swap (mpDryOut, dryOut);
+        std::swap (mpDryHistory, dryHistory);
+        for (int k = 0; k < kNumKernels; ++k)
+        {
+            std::swap (mpInput[k], input[k]);
+            std::swap (mpInputSpectra[k], inputSpectra[k]);
+            miInputExtent[k] = 0;
+        }
+        for (int b = 0; b < kNumBanks; ++b)
+        {
+            std::swap (mpAccumulator[b], accumulator[b]);
+            std::swap (mpInverseOut[b], inverseOut[b]);
+            std::swap (mpOverlap[b], overlap[b]);
+        }
+        std::swap (mKernelSets, kernelSets);
+        std::swap (mpFftSet, fftSet);
+        // An engine whose buffers could not all be had stays unprepared and
+        // leaves every block unchanged.
+        miFftSize = ok ? n : 0;
+        miLastBlockSize = 0;
+        mbTailsStale = false;
+        mbNewImpulseReady = false;
+    }
+
+    // The previous buffers, now swapped out.
+    freeFloatBuffer (dryOut);
+    freeFloatBuffer (dryHistory);
+    for (int k = 0; k < kNumKernels; ++k)
+    {
+        freeFloatBuffer (input[k]);
+        freeFloatBuffer (inputSpectra[k]);
+    }
+    for (int b = 0; b < kNumBanks; ++b)
+    {
+        freeFloatBuffer (accumulator[b]);
+        freeFloatBuffer (inverseOut[b]);
+        freeFloatBuffer (overlap[b]);
+    }
+    for (auto& set : kernelSets)
+        for (auto*& p : set.mpKernel)
+            freeFloatBuffer (p);
+    fftSet.reset();
+
+    if (! ok)
+        return;
+
+    mpImpulseThread->setFftSize (n);
+    copyParametersToThread();
+    mpImpulseThread->postRequest();
+}
+
+//==============================================================================
+void VandrelSimulationHP::parameterChanged (int descriptor)
+{
+    if (descriptor < kDescMikingOnOff || descriptor > kDescMikingDryWet)
+        return;
+    const float value = mpChannelParams[descriptor];
+    switch (descriptor)
+    {
+        case kDescMikingOnOff:
+        {
+            const bool on = value > 0.5f;
+            if (on == mbOn)
+                return;
+            mbOn = on;
+            mbOnChanged = true;
+            if (! on)
+                mbInputSpectraValid = false;
+            return;
+        }
+        case kDescMikingMicrophone:
+            miMicrophone = microphoneFromValue (value);
+            break;
+        case kDescMikingDistance:
+            mfDistance = value;
+            break;
+        case kDescMikingCenter:
+            mfCenter = value;
+            break;
+        case kDescMikingFrontBack:
+            mbFront = frontFromValue (value);
+            break;
+        case kDescMikingPhasmir:
+            mfPhasmir = value;
+            break;
+        case kDescMikingOverload:
+            mfOverload = value;
+            break;
+        case kDescMikingDryWet:
+            mfDryWet = value;
+            return;
+        default:
+            return; // the cabinet (10) goes through selectCabinetFromParameter
+    }
+    requestImpulse();
+}
+
+bool VandrelSimulationHP::selectCabinetFromParameter()
+{
+    if (mpProcessor == nullptr || miChannel < 0 || miChannel >= kMaxChannels)
+        return false;
+
+    const int numOfficial = std::max (0, mpProcessor->miNumOfficialCabinets);
+    const auto& userImpulses = mpProcessor->mUserImpulses[miChannel];
+    const int numUser = userImpulses.size();
+    const int index = std::min (cabinetIndexFromValue (mpChannelParams[kDescMikingCabinet]), numOfficial + numUser);
+
+    const CabinetDescription* record = nullptr;
+    if (index < numOfficial)
+    {
+        if (index < mpProcessor->mOfficialCabinets.size())
+            record = &mpProcessor->mOfficialCabinets.getReference (index);
+    }
+    else if (index - numOfficial < numUser)
+    {
+        record = &userImpulses.getReference (index - numOfficial);
+    }
+
+    if (record != nullptr)
+    {
+        mCabinet = *record;
+        mpProcessor->updateCabInfo (miChannel, mCabinet);
+        setImpulseUnavailable (false);
+        return true;
+    }
+
+    postCabinetMenuRefresh();
+    setImpulseUnavailable (true);
+    return false;
+}
+
+void VandrelSimulationHP::postCabinetMenuRefresh()
+{
+    if (mpProcessor->getActiveEditor() != nullptr && mpProcessor->mpMainInterface != nullptr
+        && mpProcessor->miSelectedChannel == miChannel)
+        mpProcessor->mEventHandler.postEvent (6, -1);
+}
+
+void VandrelSimulationHP::setCabinet (const CabinetDescription& cabinet)
+{
+    mCabinet = cabinet;
+    requestImpulse();
+}
+
+void VandrelSimulationHP::requestImpulse()
+{
+    if (mbSuspended || getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
+        return;
+    copyParametersToThread();
+    mpImpulseThread->postRequest();
+}
+
+void VandrelSimulationHP::copyParametersToThread()
+{
+    auto& thread = *mpImpulseThread;
+    const bool cabinetDiffers = mCabinet.CabName != thread.getCabinetName();
+    thread.setChanged (cabinetDiffers || miMicrophone != thread.getMicrophone()
+                       || (int) mbFront != thread.getFrontBack() || mfDistance != thread.getDistance()
+                       || mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir());
+    if (cabinetDiffers)
+    {
+        thread.setCabinet (mCabinet);
+        thread.requestReload();
+    }
+    thread.setMicrophone (miMicrophone);
+    thread.setFrontBack (mbFront != 0 ? 1 : 0);
+    thread.setDistance (mfDistance);
+    thread.setCenter (mfCenter);
+    thread.setPhasmir (mfPhasmir);
+    thread.setOverload (mfOverload);
+}
+
+void VandrelSimulationHP::reloadImpulse()
+{
+    if (getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
+        return;
+    mpImpulseThread->setCabinet (mCabinet);
+    mpImpulseThread->requestReload();
+    mpImpulseThread->forceReload();
+    mpImpulseThread->postRequest();
+}
+
+void VandrelSimulationHP::setSuspended (bool suspended)
+{
+    if (suspended)
+    {
+        mbSuspended = true;
+        return;
+    }
+    mbSuspended = false;
+    if (isRequestPending())
+        requestImpulse();
+}
+
+bool VandrelSimulationHP::isRequestPending() const
+{
+    const auto& thread = *mpImpulseThread;
+    return mCabinet.CabName != thread.getCabinetName() || miMicrophone != thread.getMicrophone()
+           || (int) mbFront != thread.getFrontBack() || mfDistance != thread.getDistance()
+           || mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir()
+           || mfOverload != thread.getOverload();
+}
+
+std::vector<float> VandrelSimulationHP::getImpulse() const
+{
+    const std::lock_guard<std::mutex> lock (mEngineLock);
+    return mImpulse;
+}
+
+void VandrelSimulationHP::clearOverlap()
+{
+    const std::lock_guard<std::mutex> lock (mEngineLock);
+    for (auto* p : mpOverlap)
+        if (p != nullptr && miFftSize > 0)
+            std::memset (p, 0, sizeof (float) * (size_t) miFftSize);
+}
+
+//==============================================================================
+void VandrelSimulationHP::handleMessage (const juce::Message& message)
+{
+    const auto* ready = dynamic_cast<const ImpulseReadyMessage*> (&message);
+    if (ready == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (mEngineLock);
+        // A result made for another preparation is dropped.
+        if (ready->miFftSize != miFftSize || miFftSize == 0)
+            return;
+
+        setImpulseUnavailable (ready->mbLoadFailed);
+        mImpulse.assign (ready->mImpulse.begin(), ready->mImpulse.end());
+
+        // Into the inactive bank; a newer impulse that comes before the switch
+        // overwrites the previous one. A spectrum the message lacks, or the
+        // part of one it lacks, is silence rather than an older kernel.
+        const int bank = 1 - miActiveBank;
+        for (int k = 0; k < kNumKernels; ++k)
+        {
+            const auto& spectra = ready->mKernelSpectra[k];
+            for (size_t i = 0; i < mKernelSets.size(); ++i)
+            {
+                float* dest = mKernelSets[i].get (bank, k);
+                const int size = mKernelSets[i].miSize;
+                if (dest == nullptr)
+                    continue;
+                const int count = i < spectra.size() ? std::min (size, (int) spectra[i].size()) : 0;
+                if (count > 0)
+                    std::memcpy (dest, spectra[i].data(), sizeof (float) * (size_t) count);
+                if (count < size)
+                    std::memset (dest + count, 0, sizeof (float) * (size_t) (size - count));
+            }
+        }
+        mbNewImpulseReady = true;
+    }
+
+    notifyImpulseUpdated();
+}
+
+void VandrelSimulationHP::notifyImpulseUpdated()
+{
+    // Runs later on the message thread and never touches the engine; the weak
+    // reference makes it a no-op once the processor is gone.
+    juce::WeakReference<VandrelProcess> processor (mProcessorRef);
+    const int channel = miChannel;
+    juce::MessageManager::callAsync ([processor, channel] {
+        if (auto* p = processor.get())
+            p->callImpulseUpdatedListeners (channel);
+    });
+}
+
+//==============================================================================
+void VandrelSimulationHP::processDelayedDry (const float* input, int n)
+{
+    // mpDryOut[k] = the input delayed by D samples; the history holds the
+    // previous kMaxDryDelay input samples, oldest first. Requires n <= N.
+    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double) miSampleRate);
+    const float* history = mpDryHistory;
+    const int fromHistory = std::min (delay, n);
+    for (int k = 0; k < fromHistory; ++k)
+        mpDryOut[k] = history[kMaxDryDelay - delay + k];
+    if (n > delay)
+        std::memcpy (mpDryOut + delay, input, sizeof (float) * (size_t) (n - delay));
+
+    // The new history: the last kMaxDryDelay samples of history + input.
+    if (n >= kMaxDryDelay)
+    {
+        std::memcpy (mpDryHistory, input + n - kMaxDryDelay, sizeof (float) * kMaxDryDelay);
+    }
+    else
+    {
+        std::memmove (mpDryHistory, mpDryHistory + n, sizeof (float) * (size_t) (kMaxDryDelay - n));
+        std::memcpy (mpDryHistory + kMaxDryDelay - n, input, sizeof (float) * (size_t) n);
+    }
+}
+
+void VandrelSimulationHP::bypassWithDelayedDry (float* buffer, int n)
+{
+    // In place and for any block length, even one beyond the prepared size.
+    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double) miSampleRate);
+    float newHistory[kMaxDryDelay];
+    for (int k = 0; k < kMaxDryDelay; ++k)
+    {
+        const int fromEnd = kMaxDryDelay - k; // 22 .. 1 samples before the end of history + buffer
+        newHistory[k] = fromEnd <= n ? buffer[n - fromEnd] : mpDryHistory[kMaxDryDelay - (fromEnd - n)];
+    }
+    for (int k = n - 1; k >= delay; --k)
+        buffer[k] = buffer[k - delay];
+    for (int k = 0; k < std::min (delay, n); ++k)
+        buffer[k] = mpDryHistory[kMaxDryDelay - delay + k];
+    std::memcpy (mpDryHistory, newHistory, sizeof (newHistory));
+}
+
+bool VandrelSimulationHP::hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept
+{
+    if (sizeIndex < 0 || sizeIndex >= (int) mKernelSets.size())
+        return false;
+    const auto& set = mKernelSets[(size_t) sizeIndex];
+    return set.isComplete() && set.miSize == fftSize && n >= 1 && n + kImpulseLength <= fftSize
+           && mpFftSet != nullptr && mpFftSet->getFft (sizeIndex) != nullptr;
+}
+
+void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers)
+{
+    float* x = mpInput[0];
+    if (withPowers)
+    {
+        float* x2 = mpInput[1];
+        float* x3 = mpInput[2];
+        for (int i = 0; i < n; ++i)
+        {
+            const float s = flushTiny (buffer[i]);
+            buffer[i] = s;
+            x[i] = s;
+            x2[i] = s * s;
+            x3[i] = x2[i] * s;
+        }
+    }
+    else
+    {
+        std::memcpy (x, buffer, sizeof (float) * (size_t) n);
+    }
+
+    // Zero from n to d: only what an earlier, longer block left behind.
+    const int count = withPowers ? kNumKernels : 1;
+    for (int k = 0; k < count; ++k)
+    {
+        if (miInputExtent[k] > n)
+            std::memset (mpInput[k] + n, 0, sizeof (float) * (size_t) (miInputExtent[k] - n));
+        miInputExtent[k] = n;
+        fft.forwardTransform (mpInput[k], mpInputSpectra[k]);
+    }
+}
+
+//==============================================================================
+void VandrelSimulationHP::process (float* buffer, int n, int fftSize, int sizeIndex)
+{
+    const std::lock_guard<std::mutex> lock (mEngineLock);
+    convolveBlock (buffer, n, fftSize, sizeIndex, nullptr, true);
+}
+
+void VandrelSimulationHP::processConvolution (float* buffer, int n, int fftSize, int sizeIndex,
+                                              const float* const* sharedSpectra)
+{
+    const std::lock_guard<std::mutex> lock (mEngineLock);
+    convolveBlock (buffer, n, fftSize, sizeIndex, sharedSpectra != nullptr ? sharedSpectra : mpInputSpectra,
+                   false);
+}
+
+void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeIndex)
+{
+    if (! mbOn && ! mbOnChanged)
+    {
+        mbInputSpectraValid = false;
+        return;
+    }
+    if (sizeIndex < 0 || sizeIndex >= (int) mKernelSets.size())
+        return;
+    const int d = mKernelSets[(size_t) sizeIndex].miSize;
+    if (! hasKernelSetFor (n, d, sizeIndex))
+    {
+        mbInputSpectraValid = false;
+        return;
+    }
+
+    bool anyOverload = false;
+    if (mpProcessor != nullptr)
+    {
+        const int numChannels = std::min (mpProcessor->miNumChannels, kMaxChannels);
+        for (int c = 0; c < numChannels && ! anyOverload; ++c)
+            anyOverload = mpProcessor->getParameter (kDescMikingOverload + kParamsPerChannel * c) != 0.0f;
+    }
+    transformInput (buffer, n, *mpFftSet->getFft (sizeIndex), anyOverload);
+    mbInputSpectraValid = true;
+}
+
+void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int sizeIndex,
+                                         const float* const* sharedSpectra, bool copyOverlapAtSwitch)
+{
+    if (miFftSize == 0 || buffer == nullptr || n <= 0)
+        return;
+
+    // 1. Miking off and no fade pending: the delayed dry signal only. The
+    // overlap tails keep their contents; a block longer than the prepared
+    // size moves the next overlap-add by no more than the tails allow.
+    if (! mbOn && ! mbOnChanged)
+    {
+        bypassWithDelayedDry (buffer, n);
+        miLastBlockSize = std::min (n, miFftSize - kImpulseLength);
+        mbTailsStale = true;
+        return;
+    }
+
+    // 2. A block this engine has no kernels for passes unchanged.
+    if (! hasKernelSetFor (n, fftSize, sizeIndex))
+        return;
+
+    const int d = fftSize;
+    const KernelSpectraSet& set = mKernelSets[(size_t) sizeIndex];
+    FFT_Real_Lib::FFT_float& fft = *mpFftSet->getFft (sizeIndex);
+    const bool overload = mfOverload != 0.0f; // NaN counts as on
+    const bool newImpulse = mbNewImpulseReady;
+    const int s = miActiveBank;
+    const int o = 1 - s;
+
+    // Switching on after bypassed blocks: the wet path starts from silence,
+    // not from the tails left when Miking was switched off, which belong to
+    // the signal of back then.
+    if (mbTailsStale)
+    {
+        for (auto* p : mpOverlap)
+            std::memset (p, 0, sizeof (float) * (size_t) miFftSize);
+        mbTailsStale = false;
+    }
+
+    // 4. Input spectra.
+    if (sharedSpectra == nullptr)
+    {
+        transformInput (buffer, n, fft, overload);
+        sharedSpectra = mpInputSpectra;
+    }
+
+    // 5. Products: accumulator = K0 X1 (+ K1 X2 + K2 X3 under Overload).
+    auto multiply = [&] (int bank) {
+        complexMultiply (sharedSpectra[0], set.get (bank, 0), mpAccumulator[bank], d);
+        if (overload)
+        {
+            complexMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), mpAccumulator[bank], d);
+            complexMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), mpAccumulator[bank], d);
+        }
+    };
+    multiply (s);
+    if (newImpulse)
+        multiply (o);
+
+    // 6. Inverse and overlap-add. The first block that convolves a new impulse
+    // continues from the active bank's tail (the old kernel's response to the
+    // input so far), so the new bank carries no stale tail of its own into the
+    // crossfade. It runs before the active bank's own in-place update.
+    const int shift = miLastBlockSize;
+    if (newImpulse)
+    {
+        fft.inverseTransform (mpAccumulator[o], mpInverseOut[o]);
+        const float* previous = miSwitchWait == -1 ? mpOverlap[s] : mpOverlap[o];
+        overlapAdd (mpInverseOut[o], previous, mpOverlap[o], shift, n);
+    }
+    fft.inverseTransform (mpAccumulator[s], mpInverseOut[s]);
+    overlapAdd (mpInverseOut[s], mpOverlap[s], mpOverlap[s], shift, n);
+
+    // 7.
+    if (newImpulse && miSwitchWait == -1)
+        miSwitchWait = 1;
+
+    // 8.
+    processDelayedDry (buffer, n);
+    miLastBlockSize = n;
+
+    // 9. Output.
+    const float wet = mfDryWet;
+    const float dry = 1.0f - wet;
+    const float step = 1.0f / (float) n;
+    const float* active = mpOverlap[s];
+    const float* dryOut = mpDryOut;
+    if (mbOn && mbOnChanged)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float r = (float) i * step;
+            buffer[i] = r * (wet * active[i] + dry * dryOut[i]) + (1.0f - r) * dryOut[i];
+        }
+        mbOnChanged = false;
+    }
+    else if (mbOn && (! newImpulse || miSwitchWait != 0))
+    {
+        for (int i = 0; i < n; ++i)
+            buffer[i] = wet * active[i] + dry * dryOut[i];
+        if (miSwitchWait > 0)
+            --miSwitchWait;
+    }
+    else if (mbOn)
+    {
+        const float* incoming = mpOverlap[o];
+        for (int i = 0; i < n; ++i)
+        {
+            const float r = (float) i * step;
+            buffer[i] = wet * ((1.0f - r) * active[i] + r * incoming[i]) + dry * dryOut[i];
+        }
+        mbNewImpulseReady = false;
+        miSwitchWait = -1;
+        if (copyOverlapAtSwitch)
+            std::memcpy (mpOverlap[s], mpOverlap[o], sizeof (float) * (size_t) d);
+        miActiveBank = o;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float r = (float) i * step;
+            buffer[i] = (1.0f - r) * (wet * active[i] + dry * dryOut[i]) + r * dryOut[i];
+        }
+        mbOnChanged = false;
+    }
+}

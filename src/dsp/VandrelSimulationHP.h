@@ -1,0 +1,207 @@
+// The cabinet stage of one mixer channel: block FFT convolution of the
+// channel's signal with the impulse of the chosen cabinet and microphone
+// position, using the three-kernel overload model (x, x^2 and x^3 convolved
+// with kernels 0, 1 and 2, whose gains the impulse thread bakes in), mixed with
+// a dry signal delayed by the plug-in's latency, and switched to a newly
+// computed impulse without a click.
+//
+// Every block of n samples is convolved in one piece at an FFT size d of at
+// least n + 1792, with kernel spectra prepared at that same size, so the wet
+// path adds no latency. Kernel spectra exist for every size from 2048 up to
+// the engine's largest, so a host that sends shorter blocks than announced is
+// served by a smaller transform without allocating.
+//
+// Two banks of kernels exist per size: the active one is heard, a new impulse
+// is written into the other, convolved beside it for one block and crossfaded
+// in over the next; then the banks change roles.
+//
+// Threads: process and processConvolution run on the audio thread under
+// mEngineLock; handleMessage runs on the channel's impulse thread and takes the
+// same lock only to copy the new kernels in. Parameter calls run under the
+// processor's callback lock or on the message thread.
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cabinets/CabinetDescription.h"
+#include "dsp/FftSetBySize.h"
+
+class ImpulseThread;
+class VandrelProcess;
+
+class VandrelSimulationHP : public juce::MessageListener
+{
+public:
+    static constexpr int kImpulseLength = 1792;
+    static constexpr int kNumKernels = 3;
+    static constexpr int kNumBanks = 2;
+    static constexpr int kMaxDryDelay = 22;
+
+    // The channel descriptors this engine follows.
+    static constexpr int kDescMikingOnOff = 9;
+    static constexpr int kDescMikingCabinet = 10;
+    static constexpr int kDescMikingMicrophone = 11;
+    static constexpr int kDescMikingDistance = 12;
+    static constexpr int kDescMikingCenter = 13;
+    static constexpr int kDescMikingFrontBack = 14;
+    static constexpr int kDescMikingPhasmir = 15;
+    static constexpr int kDescMikingOverload = 16;
+    static constexpr int kDescMikingDryWet = 17;
+
+    // The kernel spectra of one FFT size: bank 0 kernels 0, 1, 2, then bank 1
+    // kernels 0, 1, 2, each miSize floats in the split layout.
+    struct KernelSpectraSet
+    {
+        int miSize = 0;
+        float* mpKernel[kNumBanks * kNumKernels] = {};
+
+        float* get (int bank, int kernel) const noexcept { return mpKernel[bank * kNumKernels + kernel]; }
+        bool isComplete() const noexcept;
+    };
+
+    // channelValues: the processor's host values at host index 70 x channel,
+    // so element d (3 to 72) is the channel's value of descriptor d.
+    VandrelSimulationHP (VandrelProcess* processor, float* channelValues, int channel);
+    ~VandrelSimulationHP() override;
+
+    //==============================================================================
+    // Set-up (message thread, or the processor's prepareToPlay).
+    void setBlockSizeAndRate (int hostBlockSize, double hostSampleRate);
+    // Re-reads every miking value; prepares the engine when the cabinet
+    // parameter selects a cabinet. Posts no request for the single values.
+    void updateAllParameters();
+    // Rebuilds every buffer and kernel set for the current block size and
+    // rate (silent kernels until the first impulse), restarts the impulse
+    // thread at the new FFT size and posts a request.
+    void prepare();
+
+    //==============================================================================
+    // Parameters and impulses (processor's callback lock, or message thread).
+    void parameterChanged (int descriptor);
+    // Picks mCabinet from the Miking Cabinet value; false (and the channel's
+    // impulse marked unavailable) when the value points beyond the channel's list.
+    bool selectCabinetFromParameter();
+    void setCabinet (const CabinetDescription& cabinet);
+    void requestImpulse();
+    void copyParametersToThread();
+    // Makes the impulse thread read the cabinet data again, suspended or not.
+    void reloadImpulse();
+    void setSuspended (bool suspended);
+    // True when a miking value differs from the impulse thread's copy.
+    bool isRequestPending() const;
+
+    // The time-domain impulse of the last accepted result (a copy).
+    std::vector<float> getImpulse() const;
+    CabinetDescription getCabinet() const { return mCabinet; }
+    // Silences the overlap-add tails of both banks.
+    void clearOverlap();
+
+    //==============================================================================
+    // Block processing (audio thread). buffer holds the channel's n samples
+    // and receives the result in place; fftSize is the smallest power of two
+    // of at least n + 1792 and sizeIndex its log2 minus 11. A block without a
+    // kernel set of that size is left unchanged.
+    void process (float* buffer, int n, int fftSize, int sizeIndex);
+    // Only the input spectra of the block, for the partner of a linked pair.
+    void computeInputSpectra (float* buffer, int n, int sizeIndex);
+    // process with the input spectra taken from sharedSpectra (the three
+    // mpInputSpectra of the engine that ran computeInputSpectra on this block)
+    // or, when it is null, from this engine's own mpInputSpectra.
+    void processConvolution (float* buffer, int n, int fftSize, int sizeIndex, const float* const* sharedSpectra);
+
+    //==============================================================================
+    // Takes an ImpulseReadyMessage (called directly on the impulse thread);
+    // any other message is ignored, as is a result for another FFT size.
+    void handleMessage (const juce::Message& message) override;
+
+    //==============================================================================
+    // The internal block of a host block (doubled at 44.1 and 48 kHz, halved
+    // at 176.4 and 192 kHz) and the largest FFT size it needs.
+    static int internalBlockSize (int hostBlockSize, int hostSampleRate) noexcept;
+    static int fftSizeForBlock (int hostBlockSize, int hostSampleRate) noexcept;
+    // Miking Cabinet value to cabinet index: value x 1000 in single precision,
+    // rounded to nearest, halves to even.
+    static int cabinetIndexFromValue (float value) noexcept;
+    // The dry delay at a host rate: 20 for the 44.1 kHz family, 22 for the
+    // 48 kHz family, 0 for any other rate.
+    static int dryDelayForRate (double hostSampleRate) noexcept;
+
+    ImpulseThread* getImpulseThread() const noexcept { return mpImpulseThread.get(); }
+    // The host rate the impulse thread computes for (0 until a host has set one).
+    double getHostSampleRate() const noexcept;
+    int getChannel() const noexcept { return miChannel; }
+    int getFftSize() const noexcept { return miFftSize; }
+
+    //==============================================================================
+    // Members. The channel management and block processing read
+    // mbNewImpulseReady, mbInputSpectraValid and mpInputSpectra; the preset
+    // loader sets mbSuspended.
+    float* mpDryOut = nullptr;     // the delayed dry block
+    float* mpDryHistory = nullptr; // the last kMaxDryDelay input samples, oldest first
+    std::unique_ptr<ImpulseThread> mpImpulseThread;
+    mutable std::mutex mEngineLock;
+    float* mpInput[kNumKernels] = {}; // x, x^2, x^3
+    int miFftSize = 0;                // N, 0 before the first prepare
+    int miLastBlockSize = 0;          // the shift of the next overlap-add
+    CabinetDescription mCabinet;
+
+    int miMicrophone = 0;
+    juce::uint8 mbFront = 0; // 1 front, 0 back
+    float mfDistance = 0.0f;
+    float mfCenter = 0.0f;
+    float mfPhasmir = 0.0f;
+    float mfDryWet = 0.0f; // wet gain; dry gain 1 - mfDryWet
+    float mfOverload = 0.0f;
+    bool mbOn = true;
+    bool mbOnChanged = false;
+
+    VandrelProcess* mpProcessor;
+    float* mpChannelParams;
+
+    std::atomic<bool> mbInputSpectraValid { false };
+    std::vector<KernelSpectraSet> mKernelSets; // one per size 2048 .. N
+    std::unique_ptr<FftSetBySize> mpFftSet;
+    float* mpAccumulator[kNumBanks] = {};
+    float* mpInverseOut[kNumBanks] = {};
+    float* mpOverlap[kNumBanks] = {};
+    float* mpInputSpectra[kNumKernels] = {};
+    std::atomic<bool> mbNewImpulseReady { false };
+    int miSwitchWait = -1;
+    int miActiveBank = 0;
+    int miBlockSize = 0;
+    int miSampleRate = 0;
+    int miChannel;
+    bool mbSuspended = false;
+    std::vector<float> mImpulse;
+
+private:
+    // The block path shared by process and processConvolution.
+    void convolveBlock (float* buffer, int n, int fftSize, int sizeIndex, const float* const* sharedSpectra,
+                        bool copyOverlapAtSwitch);
+    // Builds x (and x^2, x^3 when withPowers) from buffer and transforms them
+    // into mpInputSpectra.
+    void transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers);
+    bool hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept;
+    void processDelayedDry (const float* input, int n);
+    void bypassWithDelayedDry (float* buffer, int n);
+    int getProcessorBlockSize() const;
+    void setImpulseUnavailable (bool unavailable);
+    void postCabinetMenuRefresh();
+    void notifyImpulseUpdated();
+    void releaseBuffers();
+
+    // How many leading samples of each mpInput buffer may be non-zero; the
+    // rest is zero, so a block only clears what the previous one wrote.
+    int miInputExtent[kNumKernels] = {};
+    // Set by a bypassed block: the overlap tails were not advanced and belong
+    // to the signal from before Miking was switched off.
+    bool mbTailsStale = false;
+    juce::WeakReference<VandrelProcess> mProcessorRef;
+
+    JUCE_DECLARE_NON_COPYABLE (VandrelSimulationHP)
+};
