@@ -16,14 +16,14 @@ struct BuiltInGeometry
 };
 
 constexpr BuiltInGeometry kBuiltIns[] = {
-    { kBuiltInCabinetCaldora, 6, 208, 76, 265, 120, 200, 220, 200, 13 },
-    { kBuiltInCabinetMorvenna, 5, 132, 52, 253, 132, 190, 210, 200, 53 },
+    {kBuiltInCabinetCaldora, 6, 208, 76, 265, 120, 200, 220, 200, 13},
+    {kBuiltInCabinetMorvenna, 5, 132, 52, 253, 132, 190, 210, 200, 53},
 };
 
-constexpr juce::uint8 kMicIds[kCabNumMicSlots] = { 1, 3, 4, 5, 0, 7, 2, 6 };
-constexpr juce::uint8 kMicPictures[kCabNumMicSlots] = { 0, 0, 2, 2, 1, 1, 1, 1 };
-constexpr const char* kMicNames[kCabNumMicSlots] = { "Vozerurere", "Cnd 87",  "Rbn 121",    "Rbn 160",
-                                                     "Dyn 421",    "Dyn 57",  "Dyn Bass20", "Dyn Bass52" };
+constexpr juce::uint8 kMicIds[kCabNumMicSlots] = {1, 3, 4, 5, 0, 7, 2, 6};
+constexpr juce::uint8 kMicPictures[kCabNumMicSlots] = {0, 0, 2, 2, 1, 1, 1, 1};
+constexpr const char* kMicNames[kCabNumMicSlots] = {"Vozerurere", "Cnd 87", "Rbn 121",    "Rbn 160",
+                                                    "Dyn 421",    "Dyn 57", "Dyn Bass20", "Dyn Bass52"};
 
 // Local midnight of 24 May 2014, daylight saving left to the system.
 juce::int64 builtInCabinetDate()
@@ -37,7 +37,7 @@ void fillHeader (juce::uint8* header, const BuiltInGeometry& cabinet)
     header[kCabHeaderFormatOffset] = 0x08;
     header[kCabHeaderLengthOffset] = 0x83;
     CabinetDescription::writeHeaderText (header, kCabHeaderNameOffset, kCabHeaderNameLength, cabinet.name);
-    header[kCabHeaderSizeOffset] = (juce::uint8) cabinet.sizeIndex;
+    header[kCabHeaderSizeOffset] = (juce::uint8)cabinet.sizeIndex;
     header[kCabHeaderOpenOffset] = 0;
     header[kCabHeaderInstrumentOffset] = 0;
     header[63] = 1;

@@ -175,7 +175,9 @@ CabinetListItem FilterThread::makeCabinetItem (const CabinetDescription& record,
     item.name = record.CabName;
     item.isCabinet = true;
     item.sizeIndex = record.CabSize;
-    item.sizeLabel = location == 0 ? (juce::isPositiveAndBelow (record.CabSize, 30) ? juce::String (gCabinetSizeNames[record.CabSize]) : juce::String())
+    item.sizeLabel = location == 0 ? (juce::isPositiveAndBelow (record.CabSize, 30)
+                                          ? juce::String (gCabinetSizeNames[record.CabSize])
+                                          : juce::String())
                                    : record.CabSizeText;
     item.instrumentType = record.CabType;
     item.location = location;
@@ -195,7 +197,7 @@ CabinetListItem FilterThread::makeCabinetItem (const CabinetDescription& record,
 void FilterThread::collectSizeLabels (const juce::Array<CabinetListItem>& items)
 {
     for (const auto& item : items)
-        if (! mSizeLabels.contains (item.sizeLabel))
+        if (!mSizeLabels.contains (item.sizeLabel))
             mSizeLabels.add (item.sizeLabel);
     mSizeLabels.sort (true);
 }
@@ -309,9 +311,9 @@ void FilterThread::applyFilters()
     for (const auto& item : mAllItems)
     {
         EventLoopCaller::checkAborted();
-        if (! juce::isPositiveAndBelow (item.location, 2) || ! juce::isPositiveAndBelow (item.instrumentType, 3))
+        if (!juce::isPositiveAndBelow (item.location, 2) || !juce::isPositiveAndBelow (item.instrumentType, 3))
             continue;
-        if (! mbLocationFlags[item.location] || ! mbTypeFlags[item.instrumentType])
+        if (!mbLocationFlags[item.location] || !mbTypeFlags[item.instrumentType])
             continue;
         mFilteredItems.add (item);
         if (item.isCabinet)
@@ -337,7 +339,7 @@ void FilterThread::notifyListeners()
 
 void FilterThread::run()
 {
-    if (! EventLoopCaller::threadStarted (this))
+    if (!EventLoopCaller::threadStarted (this))
         return;
 
     try

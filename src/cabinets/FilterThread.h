@@ -124,8 +124,8 @@ public:
     juce::StringArray mLocalNames;
     juce::StringArray mOnlineNames;
     juce::Array<CabinetListItem> mLocalItems;
-    std::atomic<bool> mbOnlineItemsSet { false };
-    std::atomic<int> miPassState { 0 };
+    std::atomic<bool> mbOnlineItemsSet{false};
+    std::atomic<int> miPassState{0};
 
 private:
     bool waitForCommand();
@@ -138,8 +138,8 @@ private:
 
     juce::String msImpulseFolder;
     int miUpdateMode = 2;
-    bool mbLocationFlags[2] = { true, true };
-    bool mbTypeFlags[3] = { true, true, true };
+    bool mbLocationFlags[2] = {true, true};
+    bool mbTypeFlags[3] = {true, true, true};
     juce::String msSearchText;
     juce::CriticalSection mListenerLock;
     juce::Array<Listener*> mListeners;

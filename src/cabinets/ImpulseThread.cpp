@@ -48,10 +48,10 @@ bool ImpulseThread::stop (int timeoutMs)
 void ImpulseThread::run()
 {
     juce::ignoreUnused (mpOwner);
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         std::unique_lock<std::mutex> lock (mRequestMutex);
-        mRequestCondition.wait (lock, [this] { return ! mRequests.empty() || threadShouldExit(); });
+        mRequestCondition.wait (lock, [this] { return !mRequests.empty() || threadShouldExit(); });
         if (mRequests.empty())
             continue;
 

@@ -79,7 +79,7 @@ private:
     std::mutex mRequestMutex;
     std::condition_variable mRequestCondition;
     std::vector<ImpulseRequest> mRequests; // at most one
-    std::atomic<bool> mbRequestWaiting { false };
+    std::atomic<bool> mbRequestWaiting{false};
 
     int miFftSize = 0;
     bool mbLoadFailed = true;

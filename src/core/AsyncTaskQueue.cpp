@@ -23,16 +23,18 @@ Result AsyncTaskQueue::runTask (std::function<Result()> function)
     };
     auto outcome = std::make_shared<Outcome>();
 
-    mTasks.push_back (std::async (std::launch::async, [outcome, fn = std::move (function)] {
-        try
-        {
-            outcome->value.emplace (fn());
-        }
-        catch (...)
-        {
-            outcome->error = std::current_exception();
-        }
-    }));
+    mTasks.push_back (std::async (std::launch::async,
+                                  [outcome, fn = std::move (function)]
+                                  {
+                                      try
+                                      {
+                                          outcome->value.emplace (fn());
+                                      }
+                                      catch (...)
+                                      {
+                                          outcome->error = std::current_exception();
+                                      }
+                                  }));
     auto task = std::prev (mTasks.end());
 
     while (task->wait_for (std::chrono::microseconds (5)) != std::future_status::ready)
@@ -46,7 +48,8 @@ Result AsyncTaskQueue::runTask (std::function<Result()> function)
     return std::move (*outcome->value);
 }
 
-std::unique_ptr<juce::InputStream> AsyncTaskQueue::runInputStreamTask (std::function<std::unique_ptr<juce::InputStream>()> function)
+std::unique_ptr<juce::InputStream>
+AsyncTaskQueue::runInputStreamTask (std::function<std::unique_ptr<juce::InputStream>()> function)
 {
     return runTask (std::move (function));
 }
@@ -64,7 +67,7 @@ juce::Array<juce::File> AsyncTaskQueue::runFileListTask (std::function<juce::Arr
 void AsyncTaskQueue::waitForAll()
 {
     const std::lock_guard<std::mutex> lock (mMutex);
-    while (! mTasks.empty())
+    while (!mTasks.empty())
     {
         mTasks.front().wait();
         mTasks.pop_front();
@@ -74,5 +77,5 @@ void AsyncTaskQueue::waitForAll()
 int AsyncTaskQueue::getNumPendingTasks()
 {
     const std::lock_guard<std::mutex> lock (mMutex);
-    return (int) mTasks.size();
+    return (int)mTasks.size();
 }

@@ -25,7 +25,8 @@ public:
     // On the owning worker thread only. Each returns the function's result, or
     // throws EventLoopCaller::Exception when the worker is stopped meanwhile.
     // An exception of the function itself is passed on.
-    std::unique_ptr<juce::InputStream> runInputStreamTask (std::function<std::unique_ptr<juce::InputStream>()> function);
+    std::unique_ptr<juce::InputStream>
+    runInputStreamTask (std::function<std::unique_ptr<juce::InputStream>()> function);
     juce::String runStringTask (std::function<juce::String()> function);
     juce::Array<juce::File> runFileListTask (std::function<juce::Array<juce::File>()> function);
 
@@ -38,7 +39,6 @@ public:
 private:
     template <typename Result>
     Result runTask (std::function<Result()> function);
-
 
     std::mutex mMutex;
     std::list<std::future<void>> mTasks; // start order

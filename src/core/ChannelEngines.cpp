@@ -3,24 +3,24 @@
 #include <juce_core/juce_core.h>
 
 #if __has_include("dsp/VandrelSimulationHP.h")
-    #include "dsp/VandrelSimulationHP.h"
-    #define VANDREL_HAS_CHANNEL_SIMULATION 1
+#include "dsp/VandrelSimulationHP.h"
+#define VANDREL_HAS_CHANNEL_SIMULATION 1
 #else
-    #define VANDREL_HAS_CHANNEL_SIMULATION 0
+#define VANDREL_HAS_CHANNEL_SIMULATION 0
 #endif
 
 #if __has_include("dsp/VandrelPreviewSimuHP.h")
-    #include "dsp/VandrelPreviewSimuHP.h"
-    #define VANDREL_HAS_PREVIEW_SIMULATION 1
+#include "dsp/VandrelPreviewSimuHP.h"
+#define VANDREL_HAS_PREVIEW_SIMULATION 1
 #else
-    #define VANDREL_HAS_PREVIEW_SIMULATION 0
+#define VANDREL_HAS_PREVIEW_SIMULATION 0
 #endif
 
 #if __has_include("dsp/CFIRFilter.h")
-    #include "dsp/CFIRFilter.h"
-    #define VANDREL_HAS_RESAMPLERS 1
+#include "dsp/CFIRFilter.h"
+#define VANDREL_HAS_RESAMPLERS 1
 #else
-    #define VANDREL_HAS_RESAMPLERS 0
+#define VANDREL_HAS_RESAMPLERS 0
 #endif
 
 // Without the engine's class no engine can have been built: the pointer is null.

@@ -8,10 +8,10 @@
 struct MicSlotInfo
 {
     int id = -1;
-    juce::String name;      // empty when the slot is unused
+    juce::String name; // empty when the slot is unused
     juce::String shortName;
     juce::String text;
-    int imageIndex = 3;     // the microphone picture; 3 when unknown
+    int imageIndex = 3; // the microphone picture; 3 when unknown
 };
 
 // A cabinet that could not be loaded, shown to the user one by one.

@@ -65,7 +65,7 @@ bool EventLoopCaller::isActive (ThreadId id)
 void EventLoopCaller::checkAborted()
 {
     auto* caller = gpEventLoopCaller;
-    if (caller == nullptr || ! caller->isActive (juce::Thread::getCurrentThreadId()))
+    if (caller == nullptr || !caller->isActive (juce::Thread::getCurrentThreadId()))
         throw Exception (kAbortedMessage);
 }
 
@@ -105,6 +105,19 @@ bool EventLoopCaller::isRegistered (juce::Thread* worker)
     return caller->mThreads.find (worker) != caller->mThreads.end();
 }
 
+bool EventLoopCaller::isWaitingForMessageThread (juce::Thread* worker)
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> stateLock (caller->mStateMutex);
+    auto entry = caller->mThreads.find (worker);
+    if (entry == caller->mThreads.end() || entry->second == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
+    return caller->mPendingCalls.find (entry->second) != caller->mPendingCalls.end();
+}
+
 void EventLoopCaller::callOnMessageThread (std::function<void()> function)
 {
     auto* caller = gpEventLoopCaller;
@@ -134,10 +147,12 @@ void EventLoopCaller::callOnMessageThread (std::function<void()> function)
         std::unique_lock<std::mutex> callLock (call->mutex);
         // A message loop that no longer runs drops the delivery; the worker then
         // waits until its owner stops it.
-        juce::MessageManager::callAsync ([id] {
-            if (auto* c = gpEventLoopCaller)
-                c->runPendingCall (id);
-        });
+        juce::MessageManager::callAsync (
+            [id]
+            {
+                if (auto* c = gpEventLoopCaller)
+                    c->runPendingCall (id);
+            });
         call->signal.wait (callLock, [&call] { return call->state != 0; });
         state = call->state;
     }
@@ -191,7 +206,7 @@ void EventLoopCaller::runPendingCall (ThreadId threadId)
 
 bool stopWorkerThread (juce::Thread& worker, int timeoutMs, bool logStackTrace)
 {
-    if (! worker.isThreadRunning())
+    if (!worker.isThreadRunning())
         return true;
 
     worker.signalThreadShouldExit();

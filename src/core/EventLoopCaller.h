@@ -74,8 +74,10 @@ public:
     // The message-thread side of a call, run by its delivery message.
     void runPendingCall (ThreadId threadId);
 
-    // Whether the worker is registered (started or not); for owners and tests.
+    // Whether the worker is registered (started or not), and whether it is
+    // waiting for a call on the message thread; for owners and diagnostics.
     static bool isRegistered (juce::Thread* worker);
+    static bool isWaitingForMessageThread (juce::Thread* worker);
 
 private:
     bool isActive (ThreadId id);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-std::atomic<int> giLogLevel { 0 };
+std::atomic<int> giLogLevel{0};
 juce::FileLogger* gpFileLogger = nullptr;
 std::mutex gLogLock;
 
@@ -18,10 +18,10 @@ std::mutex gLogTextLock;
 size_t safeFormatLength (const char* format)
 {
     size_t length = std::strlen (format);
-    if (length <= (size_t) kMaxLogMessageLength)
+    if (length <= (size_t)kMaxLogMessageLength)
         return length;
 
-    length = (size_t) kMaxLogMessageLength;
+    length = (size_t)kMaxLogMessageLength;
     size_t i = 0;
     while (i < length)
     {
@@ -54,7 +54,7 @@ size_t sanitiseUtf8 (char* text, size_t length, bool wasCut)
     size_t i = 0;
     while (i < length)
     {
-        const auto lead = (unsigned char) text[i];
+        const auto lead = (unsigned char)text[i];
         size_t need = 0;
         unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
         if (lead < 0x80)
@@ -90,11 +90,11 @@ size_t sanitiseUtf8 (char* text, size_t length, bool wasCut)
             continue;
         }
 
-        bool ok = (unsigned char) text[i + 1] >= low && (unsigned char) text[i + 1] <= high;
+        bool ok = (unsigned char)text[i + 1] >= low && (unsigned char)text[i + 1] <= high;
         for (size_t k = 2; k <= need; ++k)
-            ok = ok && ((unsigned char) text[i + k] & 0xC0) == 0x80;
+            ok = ok && ((unsigned char)text[i + k] & 0xC0) == 0x80;
 
-        if (! ok)
+        if (!ok)
         {
             text[i++] = '?';
             continue;
@@ -122,9 +122,9 @@ juce::String formatMessage (const char* format, va_list args)
         return {};
 
     const bool wasCut = written > kMaxLogMessageLength;
-    size_t length = std::min ((size_t) written, (size_t) kMaxLogMessageLength);
+    size_t length = std::min ((size_t)written, (size_t)kMaxLogMessageLength);
     length = sanitiseUtf8 (buffer, length, wasCut);
-    return juce::String::fromUTF8 (buffer, (int) length);
+    return juce::String::fromUTF8 (buffer, (int)length);
 }
 
 void emitLine (juce::String& logText, const juce::String& text, const char* separator)

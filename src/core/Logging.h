@@ -34,9 +34,9 @@ extern juce::String gsLogText;
 constexpr int kMaxLogMessageLength = 4096;
 
 #if defined(__GNUC__)
-    #define VANDREL_PRINTF_FORMAT(formatIndex, firstArg) __attribute__ ((format (printf, formatIndex, firstArg)))
+#define VANDREL_PRINTF_FORMAT(formatIndex, firstArg) __attribute__ ((format (printf, formatIndex, firstArg)))
 #else
-    #define VANDREL_PRINTF_FORMAT(formatIndex, firstArg)
+#define VANDREL_PRINTF_FORMAT(formatIndex, firstArg)
 #endif
 
 // Writes when level <= giLogLevel. Callers pass gsLogText as logText.

@@ -11,8 +11,8 @@
 #include "network/InternetInfosThread.h"
 #include "ui/store/UsersInfoFile.h"
 
-std::atomic<int> giNumOfInstancesRunning { 0 };
-std::atomic<int> giUserImpulseAlignMode { 1 };
+std::atomic<int> giNumOfInstancesRunning{0};
+std::atomic<int> giUserImpulseAlignMode{1};
 bool gbCryptoLibraryInitialised = false;
 const char* const gsUsersFolderName = "Vendaria";
 

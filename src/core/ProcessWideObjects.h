@@ -26,13 +26,13 @@ extern LockedString gsStoreApiUrl;
 // Folders. The maker, product, users and common-files folders end with a
 // separator; the cabinet folders do not.
 extern LockedString gsMakerFolder;
-extern LockedString gsProductDataFolder;  // log file, configuration file
-extern LockedString gsCabinetDataFolder;  // "Obl Cabinets": cabinet data files
-extern LockedString gsCacheFolder;        // download cache
-extern LockedString gsCabinetFolder;      // "Cabinets": cabinet packages
-extern LockedString gsUsersFolder;        // the local users file's folder
-extern LockedString gsCommonFilesFolder;  // the maker's "Common Files"
-extern LockedString gsUsersFilePath;      // the local users file
+extern LockedString gsProductDataFolder; // log file, configuration file
+extern LockedString gsCabinetDataFolder; // "Obl Cabinets": cabinet data files
+extern LockedString gsCacheFolder;       // download cache
+extern LockedString gsCabinetFolder;     // "Cabinets": cabinet packages
+extern LockedString gsUsersFolder;       // the local users file's folder
+extern LockedString gsCommonFilesFolder; // the maker's "Common Files"
+extern LockedString gsUsersFilePath;     // the local users file
 
 // One entry per live processor, in creation order (message thread only).
 extern std::list<VandrelProcess*> gProcessorInstances;

@@ -42,16 +42,23 @@ const char* wrapperName (juce::AudioProcessor::WrapperType type)
 {
     switch (type)
     {
-        case juce::AudioProcessor::wrapperType_VST: return "VST";
-        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
-        case juce::AudioProcessor::wrapperType_AudioUnit: return "AU";
-        case juce::AudioProcessor::wrapperType_AudioUnitv3: return "AU3";
-        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
-        case juce::AudioProcessor::wrapperType_Standalone: return "StandAlone";
+        case juce::AudioProcessor::wrapperType_VST:
+            return "VST";
+        case juce::AudioProcessor::wrapperType_VST3:
+            return "VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit:
+            return "AU";
+        case juce::AudioProcessor::wrapperType_AudioUnitv3:
+            return "AU3";
+        case juce::AudioProcessor::wrapperType_AAX:
+            return "AAX";
+        case juce::AudioProcessor::wrapperType_Standalone:
+            return "StandAlone";
         case juce::AudioProcessor::wrapperType_Undefined:
         case juce::AudioProcessor::wrapperType_Unity:
         case juce::AudioProcessor::wrapperType_LV2:
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -60,7 +67,8 @@ void initialiseCryptographyOnce()
     if (gbCryptoLibraryInitialised)
         return;
     gbCryptoLibraryInitialised = true;
-    OPENSSL_init_crypto (OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+    OPENSSL_init_crypto (OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
+                         nullptr);
 }
 } // namespace
 
@@ -70,16 +78,16 @@ VandrelProcess::VandrelProcess()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    // 1. The members are built in the order of their declaration, the filter
+    // The members are built in the order of their declaration, the filter
     // thread registering itself with the EventLoopCaller on the way.
     std::fill (std::begin (mbImpulseUnavailable), std::end (mbImpulseUnavailable), true);
 
-    // 2, 3: the first live instance creates the store configuration.
+    // The first live instance creates the store configuration.
     if (giNumOfInstancesRunning == 0)
         StoreConfig::create();
     gProcessorInstances.push_back (this);
 
-    // 4. An empty built-in list receives the two built-in cabinets.
+    // An empty built-in list receives the two built-in cabinets.
     {
         const juce::ScopedLock lock (gCabinetListLock);
         if (gCabinetList.isEmpty())
@@ -89,10 +97,10 @@ VandrelProcess::VandrelProcess()
         }
     }
 
-    // 5. The configuration file sets the level again (step 24).
+    // The configuration file sets the level again below.
     giLogLevel = 0;
 
-    // 6. The version numbers, from the version text.
+    // The version numbers, from the version text.
     int major = 0, minor = 0, patch = 0;
     {
         juce::StringArray parts;
@@ -105,17 +113,17 @@ VandrelProcess::VandrelProcess()
         }
     }
 
-    // 7. Count the instance; the first initialises the cryptographic library.
+    // Count the instance; the first initialises the cryptographic library.
     if (++giNumOfInstancesRunning == 1)
         initialiseCryptographyOnce();
 
-    // 8, 9
+    // The packed version, and the processor features; denormals are flushed on SSE2.
     miPackedVersion = packVersion (major, minor, patch);
     giSseLevel = getSseLevel();
     if (giSseLevel == 2)
         juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
 
-    // 10 to 15
+    // Folders, log file, system report and store addresses.
     setUpFolders();
     openLogFile();
     writeSystemReport();
@@ -130,7 +138,7 @@ VandrelProcess::VandrelProcess()
     }
     composeStoreAddresses();
 
-    // 16. Alone in the process: the shared workers start from scratch.
+    // Alone in the process: the shared workers start from scratch.
     if (giNumOfInstancesRunning == 1)
     {
         gInternetInfosThread.stopAndReset();
@@ -138,13 +146,13 @@ VandrelProcess::VandrelProcess()
         gDownloadUpdateThread.resetRequests();
     }
 
-    // 17
+    // Subscriptions to the shared workers and the broadcast list.
     gInternetInfosThread.addListener (this);
     gConnectThread.addListener (this);
     gDownloadUpdateThread.addListener (this);
     SyncEventHandler::addListener (this);
 
-    // 18, 19: page, command, level and meter state.
+    // Page, command, level and meter state.
     mbStorePageRequested = false;
     mbShowWelcomeVendariaWindow = true;
     miPendingCommand = 0;
@@ -160,7 +168,7 @@ VandrelProcess::VandrelProcess()
     for (auto& cabinet : mChannelCabinet)
         cabinet.clear();
 
-    // 20, 21
+    // Parameter defaults, then the engines of the two first channels.
     setParameterDefaults();
     miNumChannels = 2;
     miSelectedChannel = 0;
@@ -168,33 +176,31 @@ VandrelProcess::VandrelProcess()
     buildChannelEngines (0);
     buildChannelEngines (1);
 
-    // 22
     mpImpulseDisplay.reset (new int[kImpulseDisplayPoints]());
     chooseInitialGuiSize();
 
-    // 23, 24
+    // Presets and the configuration file.
     mpMainTreatment = std::make_unique<MainTreatment> (this);
     mbEditorRebuildPending = false;
     mbArcadeMode = roundHalfEven (mfVandrelParam[2]) != 0;
     loadConfig();
 
-    // 25
     if (giLogLevel > 0)
         logPluginFolder();
 
-    // 26. The stored store account.
+    // The stored store account.
     {
         const auto usersFile = gsUsersFilePath.get();
         if (usersFile.isNotEmpty() && juce::File (usersFile).existsAsFile())
             readPrestashopInfosFile();
     }
 
-    // 27. The store's cabinets, when another instance has loaded them, and the catalogue.
+    // The store's cabinets, when another instance has loaded them, and the catalogue.
     if (gInternetInfosThread.giStoreInfoState == 2)
         mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions);
     copyCabinetCatalogue();
 
-    // 28. The browser's sources, under its results lock.
+    // The browser's sources, under its results lock.
     {
         auto view = mFilterThread.lockResults();
         auto& usersFile = UsersInfoFile::getInstance();
@@ -206,7 +212,7 @@ VandrelProcess::VandrelProcess()
             findCabSelectedToLoad (c);
     }
 
-    // 29. Only an instance created while no other lives (or after a log-out)
+    // Only an instance created while no other lives (or after a log-out)
     // starts the sign-in.
     if (gConnectThread.miRunStage == 0)
     {
@@ -214,28 +220,26 @@ VandrelProcess::VandrelProcess()
         gConnectThread.startSignIn();
     }
 
-    // 30, 31
+    // The browser's and the preview downloads' reports come to this processor.
     mFilterThread.addListener (this);
     mpPreviewDownloadThread = std::make_unique<DownloadThread> ("previewDownloadThread", 5);
     mpPreviewDownloadThread->addListener (this);
 
-    // 32. Silent until prepareToPlay resumes processing.
+    // Silent until prepareToPlay resumes processing.
     suspendProcessing (true);
 
-    // 33, 34
     mFilterThread.startThread();
     UsersInfoFile::getInstance();
 }
 
 VandrelProcess::~VandrelProcess()
 {
-    // 1 to 4
+    // No longer a live instance; its workers stop before what they use goes.
     gProcessorInstances.remove (this);
     stopTimer (kEditorTimer);
     mFilterThread.stop();
     writeLog (gsLogText, 1, "~VandrelProcess");
 
-    // 5
     gInternetInfosThread.removeListener (this);
     gDownloadUpdateThread.removeListener (this);
     gConnectThread.removeListener (this);
@@ -244,7 +248,7 @@ VandrelProcess::~VandrelProcess()
     if (mpPreviewDownloadThread != nullptr)
         mpPreviewDownloadThread->removeListener (this);
 
-    // 6, 7
+    // Channel engines (each stops its impulse thread) and channel lists.
     for (int c = 0; c < kMaxChannels; ++c)
         deleteChannelEngines (c);
     mbPairLinked.reset();
@@ -254,7 +258,7 @@ VandrelProcess::~VandrelProcess()
     miCrossfadeLength = 0;
     mpImpulseDisplay.reset();
 
-    // 8, 9
+    // Presets, resamplers and the store-preview engines.
     mpMainTreatment.reset();
     for (auto& resampler : mpUpsampler)
         resampler.reset();
@@ -264,7 +268,7 @@ VandrelProcess::~VandrelProcess()
         powerAmp.reset();
     mpPreviewSimulation.reset();
 
-    // 10. The preview download worker: missed time-outs are logged with the
+    // The preview download worker: missed time-outs are logged with the
     // stack and the worker is waited for, never cancelled.
     if (mpPreviewDownloadThread != nullptr)
     {
@@ -273,7 +277,7 @@ VandrelProcess::~VandrelProcess()
         mpPreviewDownloadThread.reset();
     }
 
-    // 11. The last instance leaves the process as it found it.
+    // The last instance leaves the process as it found it.
     if (--giNumOfInstancesRunning == 0)
     {
         giUserImpulseAlignMode = 1;
@@ -285,7 +289,6 @@ VandrelProcess::~VandrelProcess()
         StoreConfig::destroy();
     }
 
-    // 12, 13
     releaseFileLogger();
     masterReference.clear();
 }
@@ -316,9 +319,11 @@ void VandrelProcess::openLogFile()
 void VandrelProcess::writeSystemReport()
 {
     writeLogAlways (gsLogText, "Vandrel Orbalune v %s", gsVersionText);
-    writeLogAlways (gsLogText, "Build Date %s", juce::Time::getCompilationDate().toString (true, true, true, false).toRawUTF8());
+    writeLogAlways (gsLogText, "Build Date %s",
+                    juce::Time::getCompilationDate().toString (true, true, true, false).toRawUTF8());
     writeLogAlways (gsLogText, "%s", kAsteriskLine);
-    writeLogAlways (gsLogText, "Operating System name : %s (%s)", juce::SystemStats::getOperatingSystemName().toRawUTF8(),
+    writeLogAlways (gsLogText, "Operating System name : %s (%s)",
+                    juce::SystemStats::getOperatingSystemName().toRawUTF8(),
                     juce::SystemStats::isOperatingSystem64Bit() ? "64-bit" : "32-bit");
     writeLogAlways (gsLogText, "Computer name : %s", juce::SystemStats::getComputerName().toRawUTF8());
     writeLogAlways (gsLogText, "CPU %s %s %i (%i) %i MHz", juce::SystemStats::getCpuVendor().toRawUTF8(),
@@ -326,7 +331,8 @@ void VandrelProcess::writeSystemReport()
                     juce::SystemStats::getNumCpus(), juce::SystemStats::getCpuSpeedInMegahertz());
     writeLogAlways (gsLogText, "RAM size: %i", juce::SystemStats::getMemorySizeInMegabytes() + 1);
 
-    auto orDefault = [] (const juce::String& text, const char* fallback) { return text.isNotEmpty() ? text : juce::String (fallback); };
+    auto orDefault = [] (const juce::String& text, const char* fallback)
+    { return text.isNotEmpty() ? text : juce::String (fallback); };
     writeLogAlways (gsLogText, "Language %s %s %s", juce::SystemStats::getDisplayLanguage().toRawUTF8(),
                     orDefault (juce::SystemStats::getUserRegion(), "US").toRawUTF8(),
                     orDefault (juce::SystemStats::getUserLanguage(), "en").toRawUTF8());
@@ -344,9 +350,9 @@ void VandrelProcess::writeSystemReport()
 
 void VandrelProcess::createUserFolders()
 {
-    if (! platform::createWritableFolder (juce::File (gsUsersFolder.get())))
+    if (!platform::createWritableFolder (juce::File (gsUsersFolder.get())))
         writeLogAlways (gsLogText, "Writing error in the directory '%s'!", gsUsersFolderName);
-    if (! platform::createWritableFolder (juce::File (gsCommonFilesFolder.get())))
+    if (!platform::createWritableFolder (juce::File (gsCommonFilesFolder.get())))
         writeLogAlways (gsLogText, "Writing error in the directory 'Common Files'!");
 }
 
@@ -396,23 +402,23 @@ void VandrelProcess::setParameterDefaults()
 void VandrelProcess::buildChannelEngines (int c)
 {
     float* row = mfVandrelParam + kParamsPerChannel * c;
-    if (mpPowerAmp[(size_t) c] == nullptr)
-        mpPowerAmp[(size_t) c] = std::make_unique<PowerAmpSimulation> (this, row);
-    if (mpSimulation[(size_t) c] == nullptr)
-        mpSimulation[(size_t) c] = createChannelSimulation (this, row, c);
-    if (mpEqualizer[(size_t) c] == nullptr)
-        mpEqualizer[(size_t) c] = std::make_unique<SixBandEqualizer> (this, row);
-    if (mpExciter[(size_t) c] == nullptr)
-        mpExciter[(size_t) c] = std::make_unique<ExciterFilter> (this);
-    if (mpCompressor[(size_t) c] == nullptr)
-        mpCompressor[(size_t) c] = std::make_unique<Compressor> (this, row);
-    if (mpReverb[(size_t) c] == nullptr)
-        mpReverb[(size_t) c] = std::make_unique<ReverbSimulation> (this, row);
+    if (mpPowerAmp[(size_t)c] == nullptr)
+        mpPowerAmp[(size_t)c] = std::make_unique<PowerAmpSimulation> (this, row);
+    if (mpSimulation[(size_t)c] == nullptr)
+        mpSimulation[(size_t)c] = createChannelSimulation (this, row, c);
+    if (mpEqualizer[(size_t)c] == nullptr)
+        mpEqualizer[(size_t)c] = std::make_unique<SixBandEqualizer> (this, row);
+    if (mpExciter[(size_t)c] == nullptr)
+        mpExciter[(size_t)c] = std::make_unique<ExciterFilter> (this);
+    if (mpCompressor[(size_t)c] == nullptr)
+        mpCompressor[(size_t)c] = std::make_unique<Compressor> (this, row);
+    if (mpReverb[(size_t)c] == nullptr)
+        mpReverb[(size_t)c] = std::make_unique<ReverbSimulation> (this, row);
 }
 
 void VandrelProcess::deleteChannelEngines (int c)
 {
-    const auto slot = (size_t) c;
+    const auto slot = (size_t)c;
     mpPowerAmp[slot].reset();
     mpSimulation[slot].reset(); // stops the channel's impulse thread
     mpEqualizer[slot].reset();
@@ -479,19 +485,19 @@ void VandrelProcess::copyCabinetCatalogue()
 
 void VandrelProcess::findCabSelectedToLoad (int c)
 {
-    if (! juce::isPositiveAndBelow (c, kMaxChannels))
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
         return;
 
-    const int index = roundHalfEven ((double) (1000.0f * getParameter (hostIndexOf (c, 10))));
+    const int index = roundHalfEven ((double)(1000.0f * getParameter (hostIndexOf (c, 10))));
     auto view = mFilterThread.lockResults();
 
-    if (mFilterThread.getPassState() == 2 && ! view.mpAllItems->isEmpty())
+    if (mFilterThread.getPassState() == 2 && !view.mpAllItems->isEmpty())
     {
         for (const auto& item : *view.mpAllItems)
         {
             if (item.location != 0 || item.catalogueIndex != index)
                 continue;
-            if (mbArcadeMode && ! item.isCabinet)
+            if (mbArcadeMode && !item.isCabinet)
                 continue;
             setCabSelected (item, c);
             return;
@@ -508,7 +514,9 @@ void VandrelProcess::findCabSelectedToLoad (int c)
         item.isCabinet = true;
         item.name = cabinet.CabName;
         item.sizeIndex = cabinet.CabSize;
-        item.sizeLabel = juce::isPositiveAndBelow (cabinet.CabSize, 30) ? juce::String (gCabinetSizeNames[cabinet.CabSize]) : juce::String();
+        item.sizeLabel = juce::isPositiveAndBelow (cabinet.CabSize, 30)
+                             ? juce::String (gCabinetSizeNames[cabinet.CabSize])
+                             : juce::String();
         item.instrumentType = cabinet.CabType;
         item.description = cabinet.CabDsc;
         item.studio = cabinet.Studio;
@@ -545,7 +553,7 @@ CabinetListItem VandrelProcess::getCabSelected (int c) const
 
 void VandrelProcess::fillMicSlots (int c, const CabinetDescription& record)
 {
-    if (! juce::isPositiveAndBelow (c, kNumCabinetSlots))
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
         return;
     for (int slot = 0; slot < kCabNumMicSlots; ++slot)
     {
@@ -571,7 +579,7 @@ void VandrelProcess::postMicSlotsChanged (int c)
 
 MicSlotInfo VandrelProcess::getMicSlot (int c, int slot) const
 {
-    if (! juce::isPositiveAndBelow (c, kNumCabinetSlots) || ! juce::isPositiveAndBelow (slot, kCabNumMicSlots))
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots) || !juce::isPositiveAndBelow (slot, kCabNumMicSlots))
         return {};
     return mMicSlots[c][slot];
 }
@@ -600,7 +608,7 @@ void VandrelProcess::scanUserImpulseFolder()
 
 void VandrelProcess::setArcadeMode (bool on, bool force)
 {
-    if (on == mbArcadeMode && ! force)
+    if (on == mbArcadeMode && !force)
         return;
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     setParameterNotifyingHost (2, on ? 1.0f : 0.0f);
@@ -634,8 +642,8 @@ void VandrelProcess::storeInfoChanged (int status, int argument)
     {
         auto view = mFilterThread.lockResults();
         writeLogAlways (gsLogText, "IIS Status Arg1 = %i Arg2 = %i", status, argument);
-        if (mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions)
-            && gInternetInfosThread.giStoreInfoState == 2)
+        if (mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions) &&
+            gInternetInfosThread.giStoreInfoState == 2)
             mFilterThread.requestUpdate (false);
     }
     mEventHandler.postEvent (kEventStoreInfoLoaded, -1);
@@ -653,7 +661,7 @@ void VandrelProcess::filterThreadUpdated (FilterThread* thread)
         return;
 
     auto view = thread->lockResults();
-    if (! mbStorePageRequested && thread->getState() == 0)
+    if (!mbStorePageRequested && thread->getState() == 0)
     {
         for (int c = 0; c < miNumChannels; ++c)
         {
@@ -716,8 +724,8 @@ void VandrelProcess::saveLogFileAs()
         if (g >= miNumChannels)
             break;
         const int d = descriptorOfHostIndex (i);
-        writeLogAlways (gsLogText, "%i - %s : %f | %f", g, gParameterDescriptors[d].name, (double) mfVandrelParam[i],
-                        (double) mfAudioParam[g][d]);
+        writeLogAlways (gsLogText, "%i - %s : %f | %f", g, gParameterDescriptors[d].name, (double)mfVandrelParam[i],
+                        (double)mfAudioParam[g][d]);
     }
     writeLogAlways (gsLogText, "**************************************************");
 
@@ -727,9 +735,9 @@ void VandrelProcess::saveLogFileAs()
         return;
     }
 
-    if (! logFile.existsAsFile())
+    if (!logFile.existsAsFile())
         return;
-    if (target.exists() && ! target.deleteFile())
+    if (target.exists() && !target.deleteFile())
         return;
     if (logFile.copyFileTo (target))
         platform::revealInFileManager (target);
@@ -744,8 +752,8 @@ const juce::String VandrelProcess::getName() const
 bool VandrelProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
 int VandrelProcess::latencyForSampleRate (double sampleRate)
@@ -755,8 +763,8 @@ int VandrelProcess::latencyForSampleRate (double sampleRate)
         double rate;
         int latency;
     };
-    static constexpr RateLatency table[] = { { 44100.0, 22 }, { 48000.0, 23 },  { 88200.0, 20 },
-                                             { 96000.0, 22 }, { 176400.0, 64 }, { 192000.0, 68 } };
+    static constexpr RateLatency table[] = {{44100.0, 22}, {48000.0, 23},  {88200.0, 20},
+                                            {96000.0, 22}, {176400.0, 64}, {192000.0, 68}};
     for (const auto& entry : table)
         if (std::abs (sampleRate - entry.rate) < 1.0)
             return entry.latency;
@@ -768,6 +776,9 @@ void VandrelProcess::prepareToPlay (double sampleRate, int)
     const int latency = latencyForSampleRate (sampleRate);
     if (latency >= 0)
         setLatencySamples (latency);
+
+    // Built suspended, the processor is silent until it has been prepared.
+    suspendProcessing (false);
 }
 
 void VandrelProcess::releaseResources() {}

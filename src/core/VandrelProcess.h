@@ -179,7 +179,7 @@ public:
     float mfOutputLevelDb = 0.0f;
     float mfInputGainTarget = 1.0f;
     float mfOutputGainTarget = 1.0f;
-    float mfMeterPeak[5] = { 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    float mfMeterPeak[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     MainInterface* mpMainInterface = nullptr;
     std::array<SimulationPtr, kMaxChannels> mpSimulation;
     std::array<std::unique_ptr<SixBandEqualizer>, kMaxChannels> mpEqualizer;
@@ -208,7 +208,7 @@ public:
     int miSelectedChannel = 0;
     std::unique_ptr<bool[]> mbPairLinked;
     int miPackedVersion = 0;
-    int miSpectraSourceChannel[2] = { 0, 1 };
+    int miSpectraSourceChannel[2] = {0, 1};
     float mfChannelGain[kMaxChannels][2] = {};
     bool mbChannelWasOn[kMaxChannels] = {};
     bool mbChannelWasAudible[kMaxChannels] = {};

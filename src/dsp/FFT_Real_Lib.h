@@ -21,50 +21,50 @@ struct fftwf_plan_s;
 
 namespace FFT_Real_Lib
 {
-    // How hard FFTW looks for the fastest plan when an object is built.
-    enum class Planning
-    {
-        estimate, // heuristic plan, no trial runs
-        measure   // timed trial runs, remembered per size for the rest of the process
-    };
+// How hard FFTW looks for the fastest plan when an object is built.
+enum class Planning
+{
+    estimate, // heuristic plan, no trial runs
+    measure   // timed trial runs, remembered per size for the rest of the process
+};
 
-    // The planning every transform object uses unless told otherwise.
-    constexpr Planning kDefaultPlanning = Planning::measure;
+// The planning every transform object uses unless told otherwise.
+constexpr Planning kDefaultPlanning = Planning::measure;
 
-    class FFT_float
-    {
-    public:
-        // length: a power of two of at least 2. Any other length gives an
-        // unusable object (isValid() false, getLength() 0) whose transforms
-        // touch neither array.
-        explicit FFT_float (int length, Planning planning = kDefaultPlanning);
-        virtual ~FFT_float();
+class FFT_float
+{
+public:
+    // length: a power of two of at least 2. Any other length gives an
+    // unusable object (isValid() false, getLength() 0) whose transforms
+    // touch neither array.
+    explicit FFT_float (int length, Planning planning = kDefaultPlanning);
+    virtual ~FFT_float();
 
-        FFT_float (const FFT_float&) = delete;
-        FFT_float& operator= (const FFT_float&) = delete;
+    FFT_float (const FFT_float&) = delete;
+    FFT_float& operator= (const FFT_float&) = delete;
 
-        int getLength() const noexcept { return miLength; }
-        bool isValid() const noexcept { return mpForwardPlan != nullptr && mpInversePlan != nullptr; }
+    int getLength() const noexcept { return miLength; }
+    bool isValid() const noexcept { return mpForwardPlan != nullptr && mpInversePlan != nullptr; }
 
-        // Reads length time samples, writes the length-float spectrum in the
-        // split layout. input and output are distinct arrays of at least
-        // length floats; input is not changed.
-        void forwardTransform (const float* input, float* output) noexcept;
+    // Reads length time samples, writes the length-float spectrum in the
+    // split layout. input and output are distinct arrays of at least
+    // length floats; input is not changed.
+    void forwardTransform (const float* input, float* output) noexcept;
 
-        // Reads a split-layout spectrum, writes length time samples already
-        // multiplied by 1 / length. input is not changed.
-        void inverseTransform (const float* input, float* output) noexcept;
+    // Reads a split-layout spectrum, writes length time samples already
+    // multiplied by 1 / length. input is not changed.
+    void inverseTransform (const float* input, float* output) noexcept;
 
-    private:
-        int miLength = 0;
-        float* mpTime = nullptr;     // length floats, FFTW-aligned
-        float* mpSpectrum = nullptr; // length / 2 + 1 interleaved complex values, FFTW-aligned
-        fftwf_plan_s* mpForwardPlan = nullptr;
-        fftwf_plan_s* mpInversePlan = nullptr;
-        int miTimeAlignment = 0; // FFTW's alignment class of mpTime
-    };
+private:
+    int miLength = 0;
+    float* mpTime = nullptr;     // length floats, FFTW-aligned
+    float* mpSpectrum = nullptr; // length / 2 + 1 interleaved complex values, FFTW-aligned
+    fftwf_plan_s* mpForwardPlan = nullptr;
+    fftwf_plan_s* mpInversePlan = nullptr;
+    int miTimeAlignment = 0; // FFTW's alignment class of mpTime
+};
 
-    // The lock that guards FFTW's planner (plan creation and destruction,
-    // wisdom), for code elsewhere that talks to FFTW directly.
-    std::mutex& getPlannerMutex() noexcept;
+// The lock that guards FFTW's planner (plan creation and destruction,
+// wisdom), for code elsewhere that talks to FFTW directly.
+std::mutex& getPlannerMutex() noexcept;
 } // namespace FFT_Real_Lib

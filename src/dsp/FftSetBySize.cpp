@@ -10,7 +10,7 @@ FftSetBySize::FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning)
         return;
 
     const int count = sizeIndexOf (maxSize) + 1;
-    mEntries.reserve ((size_t) count);
+    mEntries.reserve ((size_t)count);
     for (int i = 0; i < count; ++i)
     {
         Entry entry;
@@ -29,24 +29,24 @@ FftSetBySize::~FftSetBySize()
 
 int FftSetBySize::getSize (int sizeIndex) const noexcept
 {
-    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t) sizeIndex].size : 0;
+    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t)sizeIndex].size : 0;
 }
 
 FFT_Real_Lib::FFT_float* FftSetBySize::getFft (int sizeIndex) const noexcept
 {
-    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t) sizeIndex].fft.get() : nullptr;
+    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t)sizeIndex].fft.get() : nullptr;
 }
 
 float* FftSetBySize::getBuffer (int sizeIndex) const noexcept
 {
-    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t) sizeIndex].buffer : nullptr;
+    return sizeIndex >= 0 && sizeIndex < getNumEntries() ? mEntries[(size_t)sizeIndex].buffer : nullptr;
 }
 
 void FftSetBySize::clearBuffers() noexcept
 {
     for (auto& entry : mEntries)
         if (entry.buffer != nullptr)
-            std::memset (entry.buffer, 0, sizeof (float) * (size_t) entry.size);
+            std::memset (entry.buffer, 0, sizeof (float) * (size_t)entry.size);
 }
 
 void FftSetBySize::forwardAll (const float* input) noexcept

@@ -27,7 +27,7 @@ public:
     FftSetBySize (const FftSetBySize&) = delete;
     FftSetBySize& operator= (const FftSetBySize&) = delete;
 
-    int getNumEntries() const noexcept { return (int) mEntries.size(); }
+    int getNumEntries() const noexcept { return (int)mEntries.size(); }
 
     // Entry access by size index. An index outside 0 .. getNumEntries() - 1
     // gives size 0 and null pointers.

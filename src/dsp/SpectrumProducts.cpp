@@ -3,7 +3,7 @@
 #include "core/SharedHelpers.h"
 
 #if defined(__SSE__)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 void complexMultiply_fpu (const float* x, const float* h, float* y, int d) noexcept

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE__)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "cabinets/ImpulseReadyMessage.h"
@@ -17,79 +17,83 @@
 
 namespace
 {
-    constexpr int kTail = VandrelSimulationHP::kImpulseLength;
+constexpr int kTail = VandrelSimulationHP::kImpulseLength;
 
-    // The Overload path's input flush: tiny non-zero samples (|x| <= 1e-12)
-    // become 0, NaN stays. Inline twin of flushDenormal.
-    inline float flushTiny (float x) noexcept
-    {
-        return (x != 0.0f && std::fabs (x) <= 1e-12f) ? 0.0f : x;
-    }
+// The Overload path's input flush: tiny non-zero samples (|x| <= 1e-12)
+// become 0, NaN stays. Inline twin of flushDenormal.
+inline float flushTiny (float x) noexcept
+{
+    return (x != 0.0f && std::fabs (x) <= 1e-12f) ? 0.0f : x;
+}
 
-    // The inverse output's flush: anything not above the smallest normal
-    // float in magnitude (subnormals, zeros) and NaN becomes +0.
-    inline float flushSubnormalOrNan (float x) noexcept
-    {
-        return std::fabs (x) > FLT_MIN ? x : 0.0f;
-    }
+// The inverse output's flush: anything not above the smallest normal
+// float in magnitude (subnormals, zeros) and NaN becomes +0.
+inline float flushSubnormalOrNan (float x) noexcept
+{
+    return std::fabs (x) > FLT_MIN ? x : 0.0f;
+}
 
-    // out[t] = flush (inv[t]) + previous[t + shift] for t < 1792, and
-    // out[t] = flush (inv[t]) for 1792 <= t < n + 1792. out may be previous
-    // (reading ahead of the write position keeps that safe).
-    void overlapAdd_fpu (const float* inv, const float* previous, float* out, int shift, int n) noexcept
-    {
-        for (int t = 0; t < kTail; ++t)
-            out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
-        for (int t = kTail; t < n + kTail; ++t)
-            out[t] = flushSubnormalOrNan (inv[t]);
-    }
+// out[t] = flush (inv[t]) + previous[t + shift] for t < 1792, and
+// out[t] = flush (inv[t]) for 1792 <= t < n + 1792. out may be previous
+// (reading ahead of the write position keeps that safe).
+void overlapAdd_fpu (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+{
+    for (int t = 0; t < kTail; ++t)
+        out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+    for (int t = kTail; t < n + kTail; ++t)
+        out[t] = flushSubnormalOrNan (inv[t]);
+}
 
 #if defined(__SSE__)
-    void overlapAdd_sse (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+void overlapAdd_sse (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+{
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 smallest = _mm_set1_ps (FLT_MIN);
+    auto flushed = [&] (const float* p)
     {
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128 smallest = _mm_set1_ps (FLT_MIN);
-        auto flushed = [&] (const float* p) {
-            const __m128 x = _mm_loadu_ps (p);
-            return _mm_and_ps (x, _mm_cmpgt_ps (_mm_and_ps (x, absMask), smallest));
-        };
-        int t = 0;
-        // With a shift below 4 an in-place group would read lanes it has just
-        // written; those few samples go one by one.
-        if (out != previous || shift >= 4)
-            for (; t + 4 <= kTail; t += 4)
-                _mm_storeu_ps (out + t, _mm_add_ps (flushed (inv + t), _mm_loadu_ps (previous + t + shift)));
-        for (; t < kTail; ++t)
-            out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
-        const int end = n + kTail;
-        for (; t + 4 <= end; t += 4)
-            _mm_storeu_ps (out + t, flushed (inv + t));
-        for (; t < end; ++t)
-            out[t] = flushSubnormalOrNan (inv[t]);
-    }
+        const __m128 x = _mm_loadu_ps (p);
+        return _mm_and_ps (x, _mm_cmpgt_ps (_mm_and_ps (x, absMask), smallest));
+    };
+    int t = 0;
+    // With a shift below 4 an in-place group would read lanes it has just
+    // written; those few samples go one by one.
+    if (out != previous || shift >= 4)
+        for (; t + 4 <= kTail; t += 4)
+            _mm_storeu_ps (out + t, _mm_add_ps (flushed (inv + t), _mm_loadu_ps (previous + t + shift)));
+    for (; t < kTail; ++t)
+        out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+    const int end = n + kTail;
+    for (; t + 4 <= end; t += 4)
+        _mm_storeu_ps (out + t, flushed (inv + t));
+    for (; t < end; ++t)
+        out[t] = flushSubnormalOrNan (inv[t]);
+}
 #endif
 
-    void overlapAdd (const float* inv, const float* previous, float* out, int shift, int n) noexcept
-    {
+void overlapAdd (const float* inv, const float* previous, float* out, int shift, int n) noexcept
+{
 #if defined(__SSE__)
-        if (giSseLevel != 0)
-        {
-            overlapAdd_sse (inv, previous, out, shift, n);
-            return;
-        }
-#endif
-        overlapAdd_fpu (inv, previous, out, shift, n);
-    }
-
-    int microphoneFromValue (float x) noexcept
+    if (giSseLevel != 0)
     {
-        const float scaled = x * 8.0f;
-        if (! (scaled >= 1.0f)) // below one slot, negative or NaN
-            return 0;
-        return scaled >= 7.0f ? 7 : (int) scaled;
+        overlapAdd_sse (inv, previous, out, shift, n);
+        return;
     }
+#endif
+    overlapAdd_fpu (inv, previous, out, shift, n);
+}
 
-    juce::uint8 frontFromValue (float x) noexcept { return x <= 0.5f ? 1 : 0; }
+int microphoneFromValue (float x) noexcept
+{
+    const float scaled = x * 8.0f;
+    if (!(scaled >= 1.0f)) // below one slot, negative or NaN
+        return 0;
+    return scaled >= 7.0f ? 7 : (int)scaled;
+}
+
+juce::uint8 frontFromValue (float x) noexcept
+{
+    return x <= 0.5f ? 1 : 0;
+}
 } // namespace
 
 //==============================================================================
@@ -155,16 +159,16 @@ int VandrelSimulationHP::fftSizeForBlock (int hostBlockSize, int hostSampleRate)
 int VandrelSimulationHP::cabinetIndexFromValue (float value) noexcept
 {
     const float product = value * 1000.0f;
-    if (! (product > 0.0f)) // zero, negative or NaN
+    if (!(product > 0.0f)) // zero, negative or NaN
         return 0;
     if (product >= 1.0e9f)
         return 1000000000;
-    return (int) std::nearbyint (product); // the default rounding: nearest, halves to even
+    return (int)std::nearbyint (product); // the default rounding: nearest, halves to even
 }
 
 int VandrelSimulationHP::dryDelayForRate (double hostSampleRate) noexcept
 {
-    const int rate = (int) hostSampleRate;
+    const int rate = (int)hostSampleRate;
     if (rate == 44100 || rate == 88200 || rate == 176400)
         return 20;
     if (rate == 48000 || rate == 96000 || rate == 192000)
@@ -192,7 +196,7 @@ void VandrelSimulationHP::setImpulseUnavailable (bool unavailable)
 void VandrelSimulationHP::setBlockSizeAndRate (int hostBlockSize, double hostSampleRate)
 {
     miBlockSize = hostBlockSize;
-    miSampleRate = (int) hostSampleRate;
+    miSampleRate = (int)hostSampleRate;
 }
 
 void VandrelSimulationHP::updateAllParameters()
@@ -209,7 +213,7 @@ void VandrelSimulationHP::updateAllParameters()
         mbOn = on;
         mbOnChanged = true;
     }
-    if (! on)
+    if (!on)
         mbInputSpectraValid = false;
     mfDryWet = v[kDescMikingDryWet];
     mfOverload = v[kDescMikingOverload];
@@ -305,7 +309,7 @@ void VandrelSimulationHP::prepare()
             freeFloatBuffer (p);
     fftSet.reset();
 
-    if (! ok)
+    if (!ok)
         return;
 
     mpImpulseThread->setFftSize (n);
@@ -328,7 +332,7 @@ void VandrelSimulationHP::parameterChanged (int descriptor)
                 return;
             mbOn = on;
             mbOnChanged = true;
-            if (! on)
+            if (!on)
                 mbInputSpectraValid = false;
             return;
         }
@@ -395,8 +399,8 @@ bool VandrelSimulationHP::selectCabinetFromParameter()
 
 void VandrelSimulationHP::postCabinetMenuRefresh()
 {
-    if (mpProcessor->getActiveEditor() != nullptr && mpProcessor->mpMainInterface != nullptr
-        && mpProcessor->miSelectedChannel == miChannel)
+    if (mpProcessor->getActiveEditor() != nullptr && mpProcessor->mpMainInterface != nullptr &&
+        mpProcessor->miSelectedChannel == miChannel)
         mpProcessor->mEventHandler.postEvent (6, -1);
 }
 
@@ -418,9 +422,9 @@ void VandrelSimulationHP::copyParametersToThread()
 {
     auto& thread = *mpImpulseThread;
     const bool cabinetDiffers = mCabinet.CabName != thread.getCabinetName();
-    thread.setChanged (cabinetDiffers || miMicrophone != thread.getMicrophone()
-                       || (int) mbFront != thread.getFrontBack() || mfDistance != thread.getDistance()
-                       || mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir());
+    thread.setChanged (cabinetDiffers || miMicrophone != thread.getMicrophone() ||
+                       (int)mbFront != thread.getFrontBack() || mfDistance != thread.getDistance() ||
+                       mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir());
     if (cabinetDiffers)
     {
         thread.setCabinet (mCabinet);
@@ -459,10 +463,9 @@ void VandrelSimulationHP::setSuspended (bool suspended)
 bool VandrelSimulationHP::isRequestPending() const
 {
     const auto& thread = *mpImpulseThread;
-    return mCabinet.CabName != thread.getCabinetName() || miMicrophone != thread.getMicrophone()
-           || (int) mbFront != thread.getFrontBack() || mfDistance != thread.getDistance()
-           || mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir()
-           || mfOverload != thread.getOverload();
+    return mCabinet.CabName != thread.getCabinetName() || miMicrophone != thread.getMicrophone() ||
+           (int)mbFront != thread.getFrontBack() || mfDistance != thread.getDistance() ||
+           mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir() || mfOverload != thread.getOverload();
 }
 
 std::vector<float> VandrelSimulationHP::getImpulse() const
@@ -476,7 +479,7 @@ void VandrelSimulationHP::clearOverlap()
     const std::lock_guard<std::mutex> lock (mEngineLock);
     for (auto* p : mpOverlap)
         if (p != nullptr && miFftSize > 0)
-            std::memset (p, 0, sizeof (float) * (size_t) miFftSize);
+            std::memset (p, 0, sizeof (float) * (size_t)miFftSize);
 }
 
 //==============================================================================
@@ -508,11 +511,11 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
                 const int size = mKernelSets[i].miSize;
                 if (dest == nullptr)
                     continue;
-                const int count = i < spectra.size() ? std::min (size, (int) spectra[i].size()) : 0;
+                const int count = i < spectra.size() ? std::min (size, (int)spectra[i].size()) : 0;
                 if (count > 0)
-                    std::memcpy (dest, spectra[i].data(), sizeof (float) * (size_t) count);
+                    std::memcpy (dest, spectra[i].data(), sizeof (float) * (size_t)count);
                 if (count < size)
-                    std::memset (dest + count, 0, sizeof (float) * (size_t) (size - count));
+                    std::memset (dest + count, 0, sizeof (float) * (size_t)(size - count));
             }
         }
         mbNewImpulseReady = true;
@@ -527,10 +530,12 @@ void VandrelSimulationHP::notifyImpulseUpdated()
     // reference makes it a no-op once the processor is gone.
     juce::WeakReference<VandrelProcess> processor (mProcessorRef);
     const int channel = miChannel;
-    juce::MessageManager::callAsync ([processor, channel] {
-        if (auto* p = processor.get())
-            p->callImpulseUpdatedListeners (channel);
-    });
+    juce::MessageManager::callAsync (
+        [processor, channel]
+        {
+            if (auto* p = processor.get())
+                p->callImpulseUpdatedListeners (channel);
+        });
 }
 
 //==============================================================================
@@ -538,13 +543,13 @@ void VandrelSimulationHP::processDelayedDry (const float* input, int n)
 {
     // mpDryOut[k] = the input delayed by D samples; the history holds the
     // previous kMaxDryDelay input samples, oldest first. Requires n <= N.
-    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double) miSampleRate);
+    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate);
     const float* history = mpDryHistory;
     const int fromHistory = std::min (delay, n);
     for (int k = 0; k < fromHistory; ++k)
         mpDryOut[k] = history[kMaxDryDelay - delay + k];
     if (n > delay)
-        std::memcpy (mpDryOut + delay, input, sizeof (float) * (size_t) (n - delay));
+        std::memcpy (mpDryOut + delay, input, sizeof (float) * (size_t)(n - delay));
 
     // The new history: the last kMaxDryDelay samples of history + input.
     if (n >= kMaxDryDelay)
@@ -553,15 +558,15 @@ void VandrelSimulationHP::processDelayedDry (const float* input, int n)
     }
     else
     {
-        std::memmove (mpDryHistory, mpDryHistory + n, sizeof (float) * (size_t) (kMaxDryDelay - n));
-        std::memcpy (mpDryHistory + kMaxDryDelay - n, input, sizeof (float) * (size_t) n);
+        std::memmove (mpDryHistory, mpDryHistory + n, sizeof (float) * (size_t)(kMaxDryDelay - n));
+        std::memcpy (mpDryHistory + kMaxDryDelay - n, input, sizeof (float) * (size_t)n);
     }
 }
 
 void VandrelSimulationHP::bypassWithDelayedDry (float* buffer, int n)
 {
     // In place and for any block length, even one beyond the prepared size.
-    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double) miSampleRate);
+    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate);
     float newHistory[kMaxDryDelay];
     for (int k = 0; k < kMaxDryDelay; ++k)
     {
@@ -577,11 +582,11 @@ void VandrelSimulationHP::bypassWithDelayedDry (float* buffer, int n)
 
 bool VandrelSimulationHP::hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept
 {
-    if (sizeIndex < 0 || sizeIndex >= (int) mKernelSets.size())
+    if (sizeIndex < 0 || sizeIndex >= (int)mKernelSets.size())
         return false;
-    const auto& set = mKernelSets[(size_t) sizeIndex];
-    return set.isComplete() && set.miSize == fftSize && n >= 1 && n + kImpulseLength <= fftSize
-           && mpFftSet != nullptr && mpFftSet->getFft (sizeIndex) != nullptr;
+    const auto& set = mKernelSets[(size_t)sizeIndex];
+    return set.isComplete() && set.miSize == fftSize && n >= 1 && n + kImpulseLength <= fftSize &&
+           mpFftSet != nullptr && mpFftSet->getFft (sizeIndex) != nullptr;
 }
 
 void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers)
@@ -602,7 +607,7 @@ void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FF
     }
     else
     {
-        std::memcpy (x, buffer, sizeof (float) * (size_t) n);
+        std::memcpy (x, buffer, sizeof (float) * (size_t)n);
     }
 
     // Zero from n to d: only what an earlier, longer block left behind.
@@ -610,7 +615,7 @@ void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FF
     for (int k = 0; k < count; ++k)
     {
         if (miInputExtent[k] > n)
-            std::memset (mpInput[k] + n, 0, sizeof (float) * (size_t) (miInputExtent[k] - n));
+            std::memset (mpInput[k] + n, 0, sizeof (float) * (size_t)(miInputExtent[k] - n));
         miInputExtent[k] = n;
         fft.forwardTransform (mpInput[k], mpInputSpectra[k]);
     }
@@ -627,21 +632,20 @@ void VandrelSimulationHP::processConvolution (float* buffer, int n, int fftSize,
                                               const float* const* sharedSpectra)
 {
     const std::lock_guard<std::mutex> lock (mEngineLock);
-    convolveBlock (buffer, n, fftSize, sizeIndex, sharedSpectra != nullptr ? sharedSpectra : mpInputSpectra,
-                   false);
+    convolveBlock (buffer, n, fftSize, sizeIndex, sharedSpectra != nullptr ? sharedSpectra : mpInputSpectra, false);
 }
 
 void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeIndex)
 {
-    if (! mbOn && ! mbOnChanged)
+    if (!mbOn && !mbOnChanged)
     {
         mbInputSpectraValid = false;
         return;
     }
-    if (sizeIndex < 0 || sizeIndex >= (int) mKernelSets.size())
+    if (sizeIndex < 0 || sizeIndex >= (int)mKernelSets.size())
         return;
-    const int d = mKernelSets[(size_t) sizeIndex].miSize;
-    if (! hasKernelSetFor (n, d, sizeIndex))
+    const int d = mKernelSets[(size_t)sizeIndex].miSize;
+    if (!hasKernelSetFor (n, d, sizeIndex))
     {
         mbInputSpectraValid = false;
         return;
@@ -651,7 +655,7 @@ void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeInd
     if (mpProcessor != nullptr)
     {
         const int numChannels = std::min (mpProcessor->miNumChannels, kMaxChannels);
-        for (int c = 0; c < numChannels && ! anyOverload; ++c)
+        for (int c = 0; c < numChannels && !anyOverload; ++c)
             anyOverload = mpProcessor->getParameter (kDescMikingOverload + kParamsPerChannel * c) != 0.0f;
     }
     transformInput (buffer, n, *mpFftSet->getFft (sizeIndex), anyOverload);
@@ -667,7 +671,7 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     // 1. Miking off and no fade pending: the delayed dry signal only. The
     // overlap tails keep their contents; a block longer than the prepared
     // size moves the next overlap-add by no more than the tails allow.
-    if (! mbOn && ! mbOnChanged)
+    if (!mbOn && !mbOnChanged)
     {
         bypassWithDelayedDry (buffer, n);
         miLastBlockSize = std::min (n, miFftSize - kImpulseLength);
@@ -676,11 +680,11 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     }
 
     // 2. A block this engine has no kernels for passes unchanged.
-    if (! hasKernelSetFor (n, fftSize, sizeIndex))
+    if (!hasKernelSetFor (n, fftSize, sizeIndex))
         return;
 
     const int d = fftSize;
-    const KernelSpectraSet& set = mKernelSets[(size_t) sizeIndex];
+    const KernelSpectraSet& set = mKernelSets[(size_t)sizeIndex];
     FFT_Real_Lib::FFT_float& fft = *mpFftSet->getFft (sizeIndex);
     const bool overload = mfOverload != 0.0f; // NaN counts as on
     const bool newImpulse = mbNewImpulseReady;
@@ -693,7 +697,7 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     if (mbTailsStale)
     {
         for (auto* p : mpOverlap)
-            std::memset (p, 0, sizeof (float) * (size_t) miFftSize);
+            std::memset (p, 0, sizeof (float) * (size_t)miFftSize);
         mbTailsStale = false;
     }
 
@@ -705,7 +709,8 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     }
 
     // 5. Products: accumulator = K0 X1 (+ K1 X2 + K2 X3 under Overload).
-    auto multiply = [&] (int bank) {
+    auto multiply = [&] (int bank)
+    {
         complexMultiply (sharedSpectra[0], set.get (bank, 0), mpAccumulator[bank], d);
         if (overload)
         {
@@ -742,19 +747,19 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     // 9. Output.
     const float wet = mfDryWet;
     const float dry = 1.0f - wet;
-    const float step = 1.0f / (float) n;
+    const float step = 1.0f / (float)n;
     const float* active = mpOverlap[s];
     const float* dryOut = mpDryOut;
     if (mbOn && mbOnChanged)
     {
         for (int i = 0; i < n; ++i)
         {
-            const float r = (float) i * step;
+            const float r = (float)i * step;
             buffer[i] = r * (wet * active[i] + dry * dryOut[i]) + (1.0f - r) * dryOut[i];
         }
         mbOnChanged = false;
     }
-    else if (mbOn && (! newImpulse || miSwitchWait != 0))
+    else if (mbOn && (!newImpulse || miSwitchWait != 0))
     {
         for (int i = 0; i < n; ++i)
             buffer[i] = wet * active[i] + dry * dryOut[i];
@@ -766,20 +771,20 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
         const float* incoming = mpOverlap[o];
         for (int i = 0; i < n; ++i)
         {
-            const float r = (float) i * step;
+            const float r = (float)i * step;
             buffer[i] = wet * ((1.0f - r) * active[i] + r * incoming[i]) + dry * dryOut[i];
         }
         mbNewImpulseReady = false;
         miSwitchWait = -1;
         if (copyOverlapAtSwitch)
-            std::memcpy (mpOverlap[s], mpOverlap[o], sizeof (float) * (size_t) d);
+            std::memcpy (mpOverlap[s], mpOverlap[o], sizeof (float) * (size_t)d);
         miActiveBank = o;
     }
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            const float r = (float) i * step;
+            const float r = (float)i * step;
             buffer[i] = (1.0f - r) * (wet * active[i] + dry * dryOut[i]) + r * dryOut[i];
         }
         mbOnChanged = false;

@@ -5,7 +5,7 @@
 // a dry signal delayed by the plug-in's latency, and switched to a newly
 // computed impulse without a click.
 //
-// Every block of n samples is convolved in one piece at an FFT size d of at
+// Every block of n samples is convolved whole at an FFT size d of at
 // least n + 1792, with kernel spectra prepared at that same size, so the wet
 // path adds no latency. Kernel spectra exist for every size from 2048 up to
 // the engine's largest, so a host that sends shorter blocks than announced is
@@ -65,7 +65,9 @@ public:
     };
 
     // channelValues: the processor's host values at host index 70 x channel,
-    // so element d (3 to 72) is the channel's value of descriptor d.
+    // so element d (3 to 72) is the channel's value of descriptor d. Without a
+    // processor (benchmarks, tools) the engine takes the dry delay from its own
+    // rate, posts no requests and selects no cabinet.
     VandrelSimulationHP (VandrelProcess* processor, float* channelValues, int channel);
     ~VandrelSimulationHP() override;
 
@@ -163,14 +165,14 @@ public:
     VandrelProcess* mpProcessor;
     float* mpChannelParams;
 
-    std::atomic<bool> mbInputSpectraValid { false };
+    std::atomic<bool> mbInputSpectraValid{false};
     std::vector<KernelSpectraSet> mKernelSets; // one per size 2048 .. N
     std::unique_ptr<FftSetBySize> mpFftSet;
     float* mpAccumulator[kNumBanks] = {};
     float* mpInverseOut[kNumBanks] = {};
     float* mpOverlap[kNumBanks] = {};
     float* mpInputSpectra[kNumKernels] = {};
-    std::atomic<bool> mbNewImpulseReady { false };
+    std::atomic<bool> mbNewImpulseReady{false};
     int miSwitchWait = -1;
     int miActiveBank = 0;
     int miBlockSize = 0;

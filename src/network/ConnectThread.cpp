@@ -3,8 +3,8 @@
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 
-std::atomic<bool> gbSignedIn { false };
-std::atomic<bool> gbServerReachable { false };
+std::atomic<bool> gbSignedIn{false};
+std::atomic<bool> gbServerReachable{false};
 
 ConnectThread::ConnectThread() : juce::Thread ("ConnectThread")
 {
@@ -58,7 +58,7 @@ void ConnectThread::removeListener (Listener* listener)
 // services; until then the attempt gets no reply.
 void ConnectThread::run()
 {
-    if (! EventLoopCaller::threadStarted (this))
+    if (!EventLoopCaller::threadStarted (this))
         return;
 
     try
@@ -73,15 +73,17 @@ void ConnectThread::run()
         miStatus = kStatusNoReply;
         miRunStage = 2;
 
-        EventLoopCaller::callOnMessageThread ([this] {
-            juce::Array<Listener*> toNotify;
+        EventLoopCaller::callOnMessageThread (
+            [this]
             {
-                const juce::ScopedLock lock (mListenerLock);
-                toNotify = mListeners;
-            }
-            for (int i = toNotify.size(); --i >= 0;)
-                toNotify.getUnchecked (i)->connectionStatusChanged (miStatus);
-        });
+                juce::Array<Listener*> toNotify;
+                {
+                    const juce::ScopedLock lock (mListenerLock);
+                    toNotify = mListeners;
+                }
+                for (int i = toNotify.size(); --i >= 0;)
+                    toNotify.getUnchecked (i)->connectionStatusChanged (miStatus);
+            });
     }
     catch (...)
     {

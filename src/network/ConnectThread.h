@@ -46,8 +46,8 @@ public:
 
     juce::String msLogin;
     juce::String msPassword;
-    std::atomic<int> miStatus { kStatusNotTried };
-    std::atomic<int> miRunStage { 0 }; // 0 not started, 1 started, 2 sign-in finished
+    std::atomic<int> miStatus{kStatusNotTried};
+    std::atomic<int> miRunStage{0}; // 0 not started, 1 started, 2 sign-in finished
     juce::CriticalSection mListenerLock;
     juce::Array<Listener*> mListeners;
     AsyncTaskQueue mTaskQueue;

@@ -33,7 +33,7 @@ DownloadThread::~DownloadThread()
 void DownloadThread::addDownload (const juce::URL& url, const juce::String& name, int channel)
 {
     const juce::ScopedLock lock (mQueueLock);
-    mDownloadQueue.add ({ url, name, channel, 2 });
+    mDownloadQueue.add ({url, name, channel, 2});
 }
 
 int DownloadThread::getNumQueuedDownloads()
@@ -75,7 +75,7 @@ void DownloadThread::removeListener (Listener* listener)
 // takes the queued items off and reports each as not downloaded.
 void DownloadThread::run()
 {
-    if (! EventLoopCaller::threadStarted (this))
+    if (!EventLoopCaller::threadStarted (this))
         return;
 
     try
@@ -99,15 +99,17 @@ void DownloadThread::run()
             mbDownloadOk = false;
             mdProgress = 1.0;
 
-            EventLoopCaller::callOnMessageThread ([this] {
-                juce::Array<Listener*> toNotify;
+            EventLoopCaller::callOnMessageThread (
+                [this]
                 {
-                    const juce::ScopedLock lock (mListenerLock);
-                    toNotify = mListeners;
-                }
-                for (auto* listener : toNotify)
-                    listener->downloadThreadStatusChanged (mbDownloadOk ? 1 : 0);
-            });
+                    juce::Array<Listener*> toNotify;
+                    {
+                        const juce::ScopedLock lock (mListenerLock);
+                        toNotify = mListeners;
+                    }
+                    for (auto* listener : toNotify)
+                        listener->downloadThreadStatusChanged (mbDownloadOk ? 1 : 0);
+                });
         }
     }
     catch (...)

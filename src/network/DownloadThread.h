@@ -51,8 +51,8 @@ public:
     juce::MemoryBlock mData;
     juce::String msTargetName;
     int miChannel = -1;
-    std::atomic<double> mdProgress { 0.0 };
-    std::atomic<bool> mbDownloadOk { false };
+    std::atomic<double> mdProgress{0.0};
+    std::atomic<bool> mbDownloadOk{false};
     juce::Array<DownloadItem> mDownloadQueue;
     juce::CriticalSection mListenerLock;
     juce::Array<Listener*> mListeners;

@@ -43,17 +43,19 @@ void DownloadUpdateThread::removeListener (Listener* listener)
 // The update check comes with the update services; a run only reports its end.
 void DownloadUpdateThread::run()
 {
-    if (! EventLoopCaller::threadStarted (this))
+    if (!EventLoopCaller::threadStarted (this))
         return;
 
     try
     {
         EventLoopCaller::checkAborted();
-        EventLoopCaller::callOnMessageThread ([this] {
-            const auto toNotify = mListeners;
-            for (int i = toNotify.size(); --i >= 0;)
-                toNotify.getUnchecked (i)->updateStatusChanged (miStage);
-        });
+        EventLoopCaller::callOnMessageThread (
+            [this]
+            {
+                const auto toNotify = mListeners;
+                for (int i = toNotify.size(); --i >= 0;)
+                    toNotify.getUnchecked (i)->updateStatusChanged (miStage);
+            });
     }
     catch (...)
     {

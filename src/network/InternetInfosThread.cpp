@@ -68,7 +68,7 @@ void InternetInfosThread::removeListener (Listener* listener)
 // and reports its end to the toNotify.
 void InternetInfosThread::run()
 {
-    if (! EventLoopCaller::threadStarted (this))
+    if (!EventLoopCaller::threadStarted (this))
         return;
 
     try
@@ -76,16 +76,18 @@ void InternetInfosThread::run()
         mdProgress = 0.0;
         EventLoopCaller::checkAborted();
         mdProgress = 1.0;
-        EventLoopCaller::callOnMessageThread ([this] {
-            giStoreInfoState = 2;
-            juce::Array<Listener*> toNotify;
+        EventLoopCaller::callOnMessageThread (
+            [this]
             {
-                const juce::ScopedLock lock (mListenerLock);
-                toNotify = mListeners;
-            }
-            for (int i = toNotify.size(); --i >= 0;)
-                toNotify.getUnchecked (i)->storeInfoChanged (giStoreInfoState, 0);
-        });
+                giStoreInfoState = 2;
+                juce::Array<Listener*> toNotify;
+                {
+                    const juce::ScopedLock lock (mListenerLock);
+                    toNotify = mListeners;
+                }
+                for (int i = toNotify.size(); --i >= 0;)
+                    toNotify.getUnchecked (i)->storeInfoChanged (giStoreInfoState, 0);
+            });
     }
     catch (...)
     {

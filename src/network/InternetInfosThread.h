@@ -44,7 +44,7 @@ public:
     double mdProgress = 0.0;
     juce::Array<StorePromotion> gaStorePromotions;
     juce::Array<StoreCategory> gaStoreCategories;
-    std::atomic<int> giStoreInfoState { 0 }; // 0 never run (or reset), 1 running, 2 finished
+    std::atomic<int> giStoreInfoState{0}; // 0 never run (or reset), 1 running, 2 finished
     juce::Array<int> mArrayListOfActions;
     bool mbStoreInfoLoaded = false;
     float mfTaxRate = 0.0f;

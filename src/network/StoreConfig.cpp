@@ -4,7 +4,7 @@
 #include "platform/PluginLibrary.h"
 
 #ifndef VANDREL_STORE_ROOT
-    #define VANDREL_STORE_ROOT "https://store.pellamar.com/"
+#define VANDREL_STORE_ROOT "https://store.pellamar.com/"
 #endif
 
 StoreConfig* gpStoreConfig = nullptr;
@@ -43,7 +43,7 @@ void StoreConfig::loadServers()
     // The services request to the store, used when the file gives no
     // "servers", comes with the store requests.
     const auto file = getStoreConfigFile();
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return;
     const auto document = juce::parseXML (file);
     if (document == nullptr)
@@ -54,7 +54,8 @@ void StoreConfig::loadServers()
     if (servers == nullptr)
         return;
 
-    auto addressOf = [servers] (const char* type) -> juce::XmlElement* {
+    auto addressOf = [servers] (const char* type) -> juce::XmlElement*
+    {
         for (auto* child : servers->getChildIterator())
             if (child->getStringAttribute ("type") == type)
                 return child;
@@ -69,7 +70,8 @@ void StoreConfig::loadServers()
     msCabinetInfoServer = info->getAllSubText().trim();
     msCabinetPackageServer = package->getAllSubText().trim();
     msPreviewCabinetServer = preview->getAllSubText().trim();
-    mbLoaded = msCabinetInfoServer.isNotEmpty() && msCabinetPackageServer.isNotEmpty() && msPreviewCabinetServer.isNotEmpty();
+    mbLoaded =
+        msCabinetInfoServer.isNotEmpty() && msCabinetPackageServer.isNotEmpty() && msPreviewCabinetServer.isNotEmpty();
 }
 
 juce::String StoreConfig::getCabinetPackageServer()

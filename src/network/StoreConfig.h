@@ -24,7 +24,7 @@ public:
     juce::String getPreviewCabinetServer();
     juce::String getCabinetInfoServer();
 
-    std::atomic<bool> mbLoaded { false };
+    std::atomic<bool> mbLoaded{false};
     juce::String msCabinetPackageServer;
     juce::String msPreviewCabinetServer;
     juce::String msCabinetInfoServer;

@@ -25,7 +25,9 @@ juce::File getApplicationDataRoot()
     if (juce::File::isAbsolutePath (xdg))
         return juce::File (xdg);
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local").getChildFile ("share");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".local")
+        .getChildFile ("share");
 }
 
 juce::File getUserDocumentsFolder()

@@ -12,7 +12,7 @@ namespace
     std::optional<juce::Rectangle<int>> gAreaOverride;
 
     // Big enough for the largest editor at full scale.
-    const juce::Rectangle<int> kHeadlessArea { 0, 0, 3840, 2160 };
+    const juce::Rectangle<int> kHeadlessArea{0, 0, 3840, 2160};
 } // namespace
 
 juce::Rectangle<int> getMainDisplayUsableArea()

@@ -22,9 +22,9 @@ juce::File getPluginLibraryFile()
             return gLibraryOverride;
     }
 
-    Dl_info info {};
-    if (dladdr (reinterpret_cast<void*> (&libraryAnchor), &info) != 0 && info.dli_fname != nullptr
-        && juce::File::isAbsolutePath (info.dli_fname))
+    Dl_info info{};
+    if (dladdr (reinterpret_cast<void*> (&libraryAnchor), &info) != 0 && info.dli_fname != nullptr &&
+        juce::File::isAbsolutePath (info.dli_fname))
         return juce::File (juce::String::fromUTF8 (info.dli_fname));
 
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);

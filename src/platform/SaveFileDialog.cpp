@@ -15,7 +15,7 @@ namespace
     juce::File runNativeSaveDialog (const SaveFileRequest& request)
     {
         juce::FileChooser chooser (request.title, request.startingPoint, request.filePatterns);
-        if (! chooser.browseForFileToSave (request.warnAboutOverwriting))
+        if (!chooser.browseForFileToSave (request.warnAboutOverwriting))
             return {};
         return chooser.getResult();
     }

@@ -11,8 +11,8 @@ namespace platform
 struct SaveFileRequest
 {
     juce::String title;
-    juce::File startingPoint;   // a folder or file; empty for the dialog's default
-    juce::String filePatterns;  // e.g. "*.log"
+    juce::File startingPoint;  // a folder or file; empty for the dialog's default
+    juce::String filePatterns; // e.g. "*.log"
     bool warnAboutOverwriting = true;
 };
 

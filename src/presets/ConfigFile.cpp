@@ -51,13 +51,13 @@ void VandrelProcess::loadConfig()
     // An older file beside the plug-in moves to the product folder.
     const auto file = getConfigFile();
     const auto oldFile = platform::getPluginLibraryFile().getParentDirectory().getChildFile (kConfigFileName);
-    if (oldFile.existsAsFile() && ! file.exists())
+    if (oldFile.existsAsFile() && !file.exists())
         oldFile.moveFileTo (file);
 
     mpMainTreatment->setPresetFolder (defaultPresets);
     setUserImpulseFolder (defaultImpulses);
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return;
     platform::clearReadOnly (file, false);
     const auto root = juce::parseXML (file);
@@ -67,12 +67,14 @@ void VandrelProcess::loadConfig()
     if (const auto* e = findElement (*root, "PresetFolder"))
     {
         const auto path = e->getStringAttribute ("Path");
-        mpMainTreatment->setPresetFolder (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path : defaultPresets);
+        mpMainTreatment->setPresetFolder (
+            juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path : defaultPresets);
     }
     if (const auto* e = findElement (*root, "UserImpulses"))
     {
         const auto path = e->getStringAttribute ("Path");
-        setUserImpulseFolder (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path : defaultImpulses);
+        setUserImpulseFolder (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path
+                                                                                                   : defaultImpulses);
     }
     scanUserImpulseFolder();
     mFilterThread.setUserImpulseFolder (msUserImpulseFolder);
@@ -118,9 +120,11 @@ void VandrelProcess::saveConfig()
         root.createNewChildElement ("UserImpulses")->setAttribute ("Path", msUserImpulseFolder);
     root.createNewChildElement ("UpdateAlerts")->setAttribute ("Value", mbUpdateAlerts ? 1 : 0);
     root.createNewChildElement ("ConvertArcadeAlerts")->setAttribute ("Value", mbConvertArcadeAlerts ? 1 : 0);
-    root.createNewChildElement ("ShowWelcomeVendariaWindow")->setAttribute ("value", mbShowWelcomeVendariaWindow ? 1 : 0);
+    root.createNewChildElement ("ShowWelcomeVendariaWindow")
+        ->setAttribute ("value", mbShowWelcomeVendariaWindow ? 1 : 0);
     root.createNewChildElement ("UserIROffet")->setAttribute ("value", giUserImpulseAlignMode.load());
-    root.createNewChildElement ("GUISize")->setAttribute ("value", mfGuiSizeRatio == 0.5f ? "0.5" : (mfGuiSizeRatio == 0.75f ? "0.75" : "1"));
+    root.createNewChildElement ("GUISize")->setAttribute (
+        "value", mfGuiSizeRatio == 0.5f ? "0.5" : (mfGuiSizeRatio == 0.75f ? "0.75" : "1"));
     root.createNewChildElement ("ArcadeMode")->setAttribute ("value", mbArcadeMode ? 1 : 0);
 
     const auto file = getConfigFile();

@@ -10,7 +10,10 @@ namespace
 {
 struct RecordingEditor : AsyncEventHandler::Listener
 {
-    RecordingEditor (std::vector<juce::String>& logToUse, juce::String editorName) : log (logToUse), name (std::move (editorName)) {}
+    RecordingEditor (std::vector<juce::String>& logToUse, juce::String editorName)
+        : log (logToUse), name (std::move (editorName))
+    {
+    }
 
     void eventReceived (const juce::Message& message) override
     {
@@ -28,7 +31,10 @@ struct RecordingEditor : AsyncEventHandler::Listener
 
 struct RecordingProcessor : SyncEventHandler::Listener
 {
-    RecordingProcessor (std::vector<juce::String>& logToUse, juce::String processorName) : log (logToUse), name (std::move (processorName)) {}
+    RecordingProcessor (std::vector<juce::String>& logToUse, juce::String processorName)
+        : log (logToUse), name (std::move (processorName))
+    {
+    }
     void handleSyncEvent() override { log.push_back (name); }
 
     std::vector<juce::String>& log;
@@ -54,7 +60,7 @@ TEST (AsyncEventHandler, DeliversOnTheMessageThreadLastSubscribedFirst)
     EXPECT_TRUE (log.empty());
 
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return log.size() == 3; }));
-    EXPECT_EQ (log, (std::vector<juce::String> { "C:5/7", "B:5/7", "A:5/7" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{"C:5/7", "B:5/7", "A:5/7"}));
     EXPECT_TRUE (onMessageThread);
 }
 
@@ -71,7 +77,7 @@ TEST (AsyncEventHandler, AListenerThatUnsubscribesItselfDoesNotStopTheOthers)
     handler.postEvent (kEventConnectionChanged, -1);
     handler.postEvent (kEventStoreInfoLoaded, -1);
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return log.size() == 5; }));
-    EXPECT_EQ (log, (std::vector<juce::String> { "C:3/-1", "B:3/-1", "A:3/-1", "B:4/-1", "A:4/-1" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{"C:3/-1", "B:3/-1", "A:3/-1", "B:4/-1", "A:4/-1"}));
 }
 
 TEST (AsyncEventHandler, AListenerAddedDuringDeliveryIsToldNextTime)
@@ -87,7 +93,7 @@ TEST (AsyncEventHandler, AListenerAddedDuringDeliveryIsToldNextTime)
     a.onEvent = nullptr;
     handler.postEvent (kEventChannelCountChanged, -1);
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return log.size() == 3; }));
-    EXPECT_EQ (log, (std::vector<juce::String> { "A:2/-1", "Late:7/-1", "A:7/-1" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{"A:2/-1", "Late:7/-1", "A:7/-1"}));
 }
 
 TEST (AsyncEventHandler, IgnoresNullDuplicatesAndUnknownListeners)
@@ -138,7 +144,7 @@ TEST (SyncEventHandler, CallsEveryProcessorLastRegisteredFirst)
     SyncEventHandler::removeListener (&p3);
 
     ASSERT_GE (log.size(), 3u);
-    EXPECT_EQ (std::vector<juce::String> (log.begin(), log.begin() + 3), (std::vector<juce::String> { "P3", "P2", "P1" }));
+    EXPECT_EQ (std::vector<juce::String> (log.begin(), log.begin() + 3), (std::vector<juce::String>{"P3", "P2", "P1"}));
     EXPECT_EQ (SyncEventHandler::getNumListeners(), before);
 }
 

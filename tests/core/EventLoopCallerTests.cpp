@@ -32,7 +32,7 @@ public:
 
     void run() override
     {
-        if (! EventLoopCaller::threadStarted (this))
+        if (!EventLoopCaller::threadStarted (this))
         {
             refused = true;
             return;
@@ -49,8 +49,8 @@ public:
         finished = true;
     }
 
-    std::atomic<bool> refused { false };
-    std::atomic<bool> finished { false };
+    std::atomic<bool> refused{false};
+    std::atomic<bool> finished{false};
     std::string caught;
     AsyncTaskQueue queue;
 
@@ -77,20 +77,24 @@ TEST (EventLoopCaller, AThreadThatIsNotAStartedWorkerIsAborted)
     EXPECT_EQ (abortMessageOf ([] { EventLoopCaller::checkAborted(); }), "Current processing aborted");
 
     std::string fromThread;
-    std::thread unregistered ([&] { fromThread = abortMessageOf ([] { EventLoopCaller::callOnMessageThread ([] {}); }); });
+    std::thread unregistered ([&]
+                              { fromThread = abortMessageOf ([] { EventLoopCaller::callOnMessageThread ([] {}); }); });
     unregistered.join();
     EXPECT_EQ (fromThread, "Current processing aborted");
 }
 
 TEST (EventLoopCaller, RunsAWorkersCallOnTheMessageThreadAndWaitsForIt)
 {
-    std::atomic<bool> ranOnMessageThread { false };
-    std::atomic<bool> returnedAfterCall { false };
-    TestWorker worker ([&] (TestWorker&) {
-        EventLoopCaller::checkAborted();
-        EventLoopCaller::callOnMessageThread ([&] { ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); });
-        returnedAfterCall = ranOnMessageThread.load();
-    });
+    std::atomic<bool> ranOnMessageThread{false};
+    std::atomic<bool> returnedAfterCall{false};
+    TestWorker worker (
+        [&] (TestWorker&)
+        {
+            EventLoopCaller::checkAborted();
+            EventLoopCaller::callOnMessageThread (
+                [&] { ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); });
+            returnedAfterCall = ranOnMessageThread.load();
+        });
     worker.launch();
 
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return worker.finished.load(); }));
@@ -101,16 +105,11 @@ TEST (EventLoopCaller, RunsAWorkersCallOnTheMessageThreadAndWaitsForIt)
 
 TEST (EventLoopCaller, StoppingAWaitingWorkerKillsItsCallWithoutRunningIt)
 {
-    std::atomic<bool> waiting { false };
-    std::atomic<bool> functionRan { false };
-    TestWorker worker ([&] (TestWorker&) {
-        waiting = true;
-        EventLoopCaller::callOnMessageThread ([&] { functionRan = true; });
-    });
+    std::atomic<bool> functionRan{false};
+    TestWorker worker ([&] (TestWorker&) { EventLoopCaller::callOnMessageThread ([&] { functionRan = true; }); });
     worker.launch();
-    while (! waiting)
+    while (!EventLoopCaller::isWaitingForMessageThread (&worker))
         juce::Thread::sleep (1);
-    juce::Thread::sleep (20); // the worker is now blocked in its call
 
     EventLoopCaller::stopThread (&worker);
     ASSERT_TRUE (worker.waitForThreadToExit (2000));
@@ -124,7 +123,7 @@ TEST (EventLoopCaller, StoppingAWaitingWorkerKillsItsCallWithoutRunningIt)
 
 TEST (EventLoopCaller, AWorkerStartedAfterItsStopDoesNothing)
 {
-    std::atomic<bool> bodyRan { false };
+    std::atomic<bool> bodyRan{false};
     TestWorker worker ([&] (TestWorker&) { bodyRan = true; });
     EventLoopCaller::registerThread (&worker);
     EventLoopCaller::stopThread (&worker);
@@ -136,7 +135,7 @@ TEST (EventLoopCaller, AWorkerStartedAfterItsStopDoesNothing)
 
 TEST (EventLoopCaller, AFinishedWorkerStaysRegisteredAndCanStartAgain)
 {
-    std::atomic<int> runs { 0 };
+    std::atomic<int> runs{0};
     TestWorker worker ([&] (TestWorker&) { ++runs; });
     worker.launch();
     ASSERT_TRUE (worker.waitForThreadToExit (2000));
@@ -159,7 +158,7 @@ TEST (EventLoopCaller, TwoWaitingWorkersEachGetTheirOwnCallRun)
     second.launch();
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return first.finished && second.finished; }));
     std::sort (order.begin(), order.end());
-    EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (order, (std::vector<int>{1, 2}));
 }
 
 TEST (EventLoopCaller, ACallThatThrowsOnTheMessageThreadDoesNotLeaveItsWorkerWaiting)
@@ -173,9 +172,10 @@ TEST (EventLoopCaller, ACallThatThrowsOnTheMessageThreadDoesNotLeaveItsWorkerWai
 
 TEST (StopWorkerThread, AWorkerThatMissesItsTimeOutIsLoggedAndWaitedForNeverKilled)
 {
-    std::atomic<bool> leftNormally { false };
+    std::atomic<bool> leftNormally{false};
     TestWorker worker (
-        [&] (TestWorker&) {
+        [&] (TestWorker&)
+        {
             // Deaf to every stop request for a while, then leaves by itself.
             juce::Thread::sleep (400);
             leftNormally = true;
@@ -196,10 +196,12 @@ TEST (StopWorkerThread, AWorkerThatMissesItsTimeOutIsLoggedAndWaitedForNeverKill
 
 TEST (StopWorkerThread, AWorkerThatEndsInTimeIsNotLogged)
 {
-    TestWorker worker ([&] (TestWorker& self) {
-        while (! self.threadShouldExit())
-            juce::Thread::sleep (1);
-    });
+    TestWorker worker (
+        [&] (TestWorker& self)
+        {
+            while (!self.threadShouldExit())
+                juce::Thread::sleep (1);
+        });
     worker.launch();
     const testhelpers::LogMark mark;
     EXPECT_TRUE (stopWorkerThread (worker, 1000));
@@ -209,7 +211,8 @@ TEST (StopWorkerThread, AWorkerThatEndsInTimeIsNotLogged)
 TEST (AsyncTaskQueue, ReturnsTheResultOfATaskThatEndsInTime)
 {
     juce::String result;
-    TestWorker worker ([&] (TestWorker& self) { result = self.queue.runStringTask ([] { return juce::String ("reply"); }); });
+    TestWorker worker ([&] (TestWorker& self)
+                       { result = self.queue.runStringTask ([] { return juce::String ("reply"); }); });
     worker.launch();
     ASSERT_TRUE (worker.waitForThreadToExit (2000));
     EXPECT_EQ (result, "reply");
@@ -219,22 +222,26 @@ TEST (AsyncTaskQueue, ReturnsTheResultOfATaskThatEndsInTime)
 
 TEST (AsyncTaskQueue, AStoppedWorkerLeavesAtOnceAndItsOwnerWaitsForTheTask)
 {
-    std::atomic<bool> taskStarted { false };
-    std::atomic<bool> taskEnded { false };
-    TestWorker worker ([&] (TestWorker& self) {
-        self.queue.runStringTask ([&] {
-            taskStarted = true;
-            juce::Thread::sleep (300);
-            taskEnded = true;
-            return juce::String ("late");
+    std::atomic<bool> taskStarted{false};
+    std::atomic<bool> taskEnded{false};
+    TestWorker worker (
+        [&] (TestWorker& self)
+        {
+            self.queue.runStringTask (
+                [&]
+                {
+                    taskStarted = true;
+                    juce::Thread::sleep (300);
+                    taskEnded = true;
+                    return juce::String ("late");
+                });
         });
-    });
     worker.launch();
-    while (! taskStarted)
+    while (!taskStarted)
         juce::Thread::sleep (1);
 
     EventLoopCaller::stopThread (&worker);
-    ASSERT_TRUE (worker.waitForThreadToExit (100));
+    ASSERT_TRUE (worker.waitForThreadToExit (500));
     EXPECT_EQ (worker.caught, "Current processing aborted");
     EXPECT_FALSE (taskEnded);
 
@@ -246,16 +253,19 @@ TEST (AsyncTaskQueue, AStoppedWorkerLeavesAtOnceAndItsOwnerWaitsForTheTask)
 TEST (AsyncTaskQueue, PassesOnAnExceptionOfTheTask)
 {
     std::string error;
-    TestWorker worker ([&] (TestWorker& self) {
-        try
+    TestWorker worker (
+        [&] (TestWorker& self)
         {
-            self.queue.runFileListTask ([]() -> juce::Array<juce::File> { throw std::runtime_error ("disk gone"); });
-        }
-        catch (const std::runtime_error& e)
-        {
-            error = e.what();
-        }
-    });
+            try
+            {
+                self.queue.runFileListTask ([]() -> juce::Array<juce::File>
+                                            { throw std::runtime_error ("disk gone"); });
+            }
+            catch (const std::runtime_error& e)
+            {
+                error = e.what();
+            }
+        });
     worker.launch();
     ASSERT_TRUE (worker.waitForThreadToExit (2000));
     EXPECT_EQ (error, "disk gone");

@@ -26,10 +26,13 @@ protected:
         giLogLevel = mSavedLevel;
     }
 
-    juce::StringArray fileLines() const { return juce::StringArray::fromLines (mFile.getFile().loadFileAsString().trimEnd()); }
+    juce::StringArray fileLines() const
+    {
+        return juce::StringArray::fromLines (mFile.getFile().loadFileAsString().trimEnd());
+    }
     juce::String lastFileLine() const { return fileLines()[fileLines().size() - 1]; }
 
-    juce::TemporaryFile mFile { ".txt" };
+    juce::TemporaryFile mFile{".txt"};
     std::unique_ptr<juce::FileLogger> mLogger;
     juce::FileLogger* mSavedLogger = nullptr;
     int mSavedLevel = 0;
@@ -43,8 +46,8 @@ bool hasTimePrefix (const juce::String& line, const juce::String& separator, con
         return false;
     const auto time = line.substring (0, colon + 6);
     const auto hours = time.upToFirstOccurrenceOf (":", false, false);
-    return time.length() == colon + 6 && time.containsOnly ("0123456789:") && time[colon + 3] == ':'
-           && ! (hours.length() == 2 && hours[0] == '0') && line.substring (colon + 6) == separator + text;
+    return time.length() == colon + 6 && time.containsOnly ("0123456789:") && time[colon + 3] == ':' &&
+           !(hours.length() == 2 && hours[0] == '0') && line.substring (colon + 6) == separator + text;
 }
 } // namespace
 
@@ -55,7 +58,7 @@ TEST_F (LogTest, WritesOnlyAtOrBelowTheConfiguredLevel)
         int configured, level;
         bool written;
     };
-    const Case cases[] = { { 0, 1, false }, { 1, 1, true }, { 1, 2, false }, { 2, 2, true }, { 3, 1, true }, { 3, 4, false } };
+    const Case cases[] = {{0, 1, false}, {1, 1, true}, {1, 2, false}, {2, 2, true}, {3, 1, true}, {3, 4, false}};
 
     for (const auto& c : cases)
     {

@@ -7,11 +7,12 @@
 
 namespace
 {
-using HostCallback = std::intptr_t (*) (void* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
-using EntryPoint = void* (*) (HostCallback);
+using HostCallback = std::intptr_t (*) (void* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                        void* ptr, float opt);
+using EntryPoint = void* (*)(HostCallback);
 
 constexpr std::int32_t kAudioMasterVersion = 1;
-std::atomic<int> gHostCalls { 0 };
+std::atomic<int> gHostCalls{0};
 
 std::intptr_t versionZeroHost (void*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
 {

@@ -82,7 +82,7 @@ public:
 
     void run() override
     {
-        if (! EventLoopCaller::threadStarted (this))
+        if (!EventLoopCaller::threadStarted (this))
             return;
         started = true;
         juce::Thread::sleep (6000);
@@ -90,7 +90,7 @@ public:
         EventLoopCaller::threadFinished (this);
     }
 
-    std::atomic<bool> started { false };
+    std::atomic<bool> started{false};
 
 private:
     std::shared_ptr<std::atomic<bool>> mLeftByItself;
@@ -123,7 +123,8 @@ TEST_F (ProcessorLifecycle, BuildsTheFolderTreeAndTheLogFileUnderTheDataRoot)
     EXPECT_EQ (gsCabinetDataFolder.get(), maker().getChildFile ("Obl Cabinets").getFullPathName());
     EXPECT_EQ (gsCabinetFolder.get(), maker().getChildFile ("Cabinets").getFullPathName());
     EXPECT_EQ (gsCacheFolder.get(), maker().getChildFile ("Cabinets").getChildFile ("Cache").getFullPathName());
-    EXPECT_EQ (gsUsersFilePath.get(), maker().getChildFile (gsUsersFolderName).getChildFile (gsUsersFileName).getFullPathName());
+    EXPECT_EQ (gsUsersFilePath.get(),
+               maker().getChildFile (gsUsersFolderName).getChildFile (gsUsersFileName).getFullPathName());
 }
 
 TEST_F (ProcessorLifecycle, AReadOnlyUsersFolderLocationIsReported)
@@ -142,11 +143,11 @@ TEST_F (ProcessorLifecycle, WritesTheSystemReportInOrder)
     const testhelpers::LogMark mark;
     create();
     const juce::String stars = juce::String::repeatedString ("*", 45);
-    EXPECT_TRUE (testhelpers::containsInOrder (mark.lines(), { "Vandrel Orbalune v 4.4.4", "Build Date ", stars, "Operating System name : ",
-                                                               "Computer name : ", "CPU ", "RAM size: ", "Language ", stars,
-                                                               "Format : ", "Location: " + mPluginFolder.getFullPathName(),
-                                                               "Host name : ", "Num of instances running : 1", "Host path : ",
-                                                               "Host type : ", stars }));
+    EXPECT_TRUE (testhelpers::containsInOrder (
+        mark.lines(),
+        {"Vandrel Orbalune v 4.4.4", "Build Date ", stars, "Operating System name : ", "Computer name : ", "CPU ",
+         "RAM size: ", "Language ", stars, "Format : ", "Location: " + mPluginFolder.getFullPathName(),
+         "Host name : ", "Num of instances running : 1", "Host path : ", "Host type : ", stars}));
 }
 
 TEST_F (ProcessorLifecycle, FirstSecondAndLastInstanceShareTheProcessWideState)
@@ -159,7 +160,8 @@ TEST_F (ProcessorLifecycle, FirstSecondAndLastInstanceShareTheProcessWideState)
     EXPECT_NE (gConnectThread.miRunStage.load(), 0); // the sign-in worker was started
 
     const testhelpers::LogMark afterFirst;
-    ASSERT_TRUE (testhelpers::pumpUntil ([] { return gConnectThread.miRunStage == 2 && ! gConnectThread.isThreadRunning(); }));
+    ASSERT_TRUE (
+        testhelpers::pumpUntil ([] { return gConnectThread.miRunStage == 2 && !gConnectThread.isThreadRunning(); }));
     testhelpers::pumpFor (20);
     EXPECT_TRUE (afterFirst.since().contains ("CT status Arg1 = 0"));
     auto* storeConfig = gpStoreConfig;
@@ -171,7 +173,7 @@ TEST_F (ProcessorLifecycle, FirstSecondAndLastInstanceShareTheProcessWideState)
     EXPECT_FALSE (secondMark.since().contains ("CT status")); // no second sign-in
     EXPECT_EQ (gpStoreConfig, storeConfig);
     EXPECT_EQ (gCabinetList.size(), 2);
-    EXPECT_EQ (gProcessorInstances, (std::list<VandrelProcess*> { &first, &second }));
+    EXPECT_EQ (gProcessorInstances, (std::list<VandrelProcess*>{&first, &second}));
 
     destroy (first);
     EXPECT_EQ (giNumOfInstancesRunning.load(), 1);
@@ -204,7 +206,8 @@ TEST_F (ProcessorLifecycle, FirstSecondAndLastInstanceShareTheProcessWideState)
 TEST_F (ProcessorLifecycle, ConstructionAndDestructionRunInTheirOrder)
 {
     writeConfig ("<CreateTrace Value=\"1\"/>");
-    mPluginFolder.getChildFile ("StoreConfig.xml").replaceWithText ("<cfg><store-server>https://test.invalid/</store-server></cfg>");
+    mPluginFolder.getChildFile ("StoreConfig.xml")
+        .replaceWithText ("<cfg><store-server>https://test.invalid/</store-server></cfg>");
     maker().getChildFile (gsUsersFolderName).createDirectory();
     maker().getChildFile (gsUsersFolderName).getChildFile (gsUsersFileName).replaceWithText ("00");
 
@@ -212,16 +215,16 @@ TEST_F (ProcessorLifecycle, ConstructionAndDestructionRunInTheirOrder)
     auto& processor = create();
     EXPECT_EQ (giLogLevel.load(), 1);
     EXPECT_TRUE (processor.isSuspended());
-    EXPECT_TRUE (testhelpers::containsInOrder (mark.lines(), { "Vandrel Orbalune v 4.4.4", "Num of instances running : 1",
-                                                               "   Custom Store server configuration: https://test.invalid/",
-                                                               "Plugins list - start", "StoreConfig.xml", "Vandrel Orbalune.so",
-                                                               "Plugins list - end", "readPrestashopInfosFile ret = ",
-                                                               "DownloadThread :: DownloadThread" }));
+    EXPECT_TRUE (testhelpers::containsInOrder (
+        mark.lines(), {"Vandrel Orbalune v 4.4.4", "Num of instances running : 1",
+                       "   Custom Store server configuration: https://test.invalid/", "Plugins list - start",
+                       "StoreConfig.xml", "Vandrel Orbalune.so", "Plugins list - end",
+                       "readPrestashopInfosFile ret = ", "DownloadThread :: DownloadThread"}));
 
     const testhelpers::LogMark destruction;
     destroy (processor);
-    EXPECT_TRUE (testhelpers::containsInOrder (destruction.lines(), { "~VandrelProcess", "MainTreatment::~MainTreatment",
-                                                                      "DownloadThread :: ~DownloadThread" }));
+    EXPECT_TRUE (testhelpers::containsInOrder (destruction.lines(), {"~VandrelProcess", "MainTreatment::~MainTreatment",
+                                                                     "DownloadThread :: ~DownloadThread"}));
 }
 
 TEST_F (ProcessorLifecycle, ComposesTheStoreAddressesFromStoreConfig)
@@ -234,16 +237,17 @@ TEST_F (ProcessorLifecycle, ComposesTheStoreAddressesFromStoreConfig)
     };
     const juce::String builtIn = getBuiltInStoreRoot();
     const Case cases[] = {
-        { "", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", "" },
-        { "<cfg><store-server url-extra-parameters=\"a=1&amp;b=2\">https://r.invalid/</store-server></cfg>",
-          "https://r.invalid/modules/pmLicenses/api.php?device=obl&ver=4.4.4&a=1&b=2",
-          "   Custom Store server configuration: https://r.invalid/ with params:a=1&b=2" },
-        { "<cfg><store-server>https://r.invalid/</store-server></cfg>", "https://r.invalid/modules/pmLicenses/api.php?device=obl&ver=4.4.4",
-          "   Custom Store server configuration: https://r.invalid/" },
-        { "<cfg><store-server> %s%n </store-server></cfg>", " %s%n modules/pmLicenses/api.php?device=obl&ver=4.4.4",
-          "   Custom Store server configuration:  %s%n " },
-        { "<cfg><store-server>unclosed", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", "" },
-        { "<cfg><other/></cfg>", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", "" },
+        {"", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
+        {"<cfg><store-server url-extra-parameters=\"a=1&amp;b=2\">https://r.invalid/</store-server></cfg>",
+         "https://r.invalid/modules/pmLicenses/api.php?device=obl&ver=4.4.4&a=1&b=2",
+         "   Custom Store server configuration: https://r.invalid/ with params:a=1&b=2"},
+        {"<cfg><store-server>https://r.invalid/</store-server></cfg>",
+         "https://r.invalid/modules/pmLicenses/api.php?device=obl&ver=4.4.4",
+         "   Custom Store server configuration: https://r.invalid/"},
+        {"<cfg><store-server> %s%n </store-server></cfg>", " %s%n modules/pmLicenses/api.php?device=obl&ver=4.4.4",
+         "   Custom Store server configuration:  %s%n "},
+        {"<cfg><store-server>unclosed", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
+        {"<cfg><other/></cfg>", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
     };
 
     for (const auto& c : cases)
@@ -279,7 +283,7 @@ TEST_F (ProcessorLifecycle, ChoosesTheGuiScaleFromTheMainDisplay)
         int width, height, size;
         float ratio;
     };
-    const Case cases[] = { { 1600, 900, 0, 0.5f }, { 1659, 1200, 0, 0.5f }, { 1920, 949, 0, 0.5f }, { 1660, 950, 1, 0.75f } };
+    const Case cases[] = {{1600, 900, 0, 0.5f}, {1659, 1200, 0, 0.5f}, {1920, 949, 0, 0.5f}, {1660, 950, 1, 0.75f}};
     for (const auto& c : cases)
     {
         platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, c.width, c.height));
@@ -315,7 +319,8 @@ TEST_F (ProcessorLifecycle, ReadsTheLogLevelFromTheConfigurationFile)
         juce::String body;
         int level;
     };
-    const Case cases[] = { { "<CreateTrace Value=\"2\"/>", 2 }, { "<createtrace Value=\"3\"/>", 3 }, { "<CreateTrace/>", 0 }, { "", 0 } };
+    const Case cases[] = {
+        {"<CreateTrace Value=\"2\"/>", 2}, {"<createtrace Value=\"3\"/>", 3}, {"<CreateTrace/>", 0}, {"", 0}};
     for (const auto& c : cases)
     {
         giLogLevel = 3;
@@ -334,7 +339,7 @@ TEST_F (ProcessorLifecycle, AHungPreviewDownloadIsLoggedWithItsStackAndWaitedFor
     auto* hanging = new HangingDownloadThread (leftByItself);
     processor.mpPreviewDownloadThread.reset (hanging);
     hanging->launch();
-    while (! hanging->started)
+    while (!hanging->started)
         juce::Thread::sleep (1);
 
     const testhelpers::LogMark mark;
@@ -342,7 +347,8 @@ TEST_F (ProcessorLifecycle, AHungPreviewDownloadIsLoggedWithItsStackAndWaitedFor
 
     // The destruction returned only once the worker had left at its own pace.
     EXPECT_TRUE (leftByItself->load());
-    EXPECT_TRUE (testhelpers::containsInOrder (mark.lines(), { "~VandrelProcess", "Killed thread: previewDownloadThread", "Stack: " }));
+    EXPECT_TRUE (testhelpers::containsInOrder (mark.lines(),
+                                               {"~VandrelProcess", "Killed thread: previewDownloadThread", "Stack: "}));
 }
 
 TEST_F (ProcessorLifecycle, AnEventForAProcessorThatIsGoneIsDropped)
@@ -365,7 +371,10 @@ TEST_F (ProcessorLifecycle, TheRemainingInstanceKeepsWritingToTheLogFile)
     EXPECT_EQ (gpFileLogger, first.getFileLogger());
 
     writeLogAlways (gsLogText, "still logging after the newest instance closed");
-    EXPECT_TRUE (productFolder().getChildFile ("OblLogFile.txt").loadFileAsString().contains ("still logging after the newest instance closed"));
+    EXPECT_TRUE (productFolder()
+                     .getChildFile ("OblLogFile.txt")
+                     .loadFileAsString()
+                     .contains ("still logging after the newest instance closed"));
 
     destroy (first);
     EXPECT_EQ (gpFileLogger, nullptr);
@@ -392,10 +401,12 @@ TEST_F (ProcessorLifecycle, SavingTheLogDumpsTheChannelsInUseAndCopiesTheFile)
     const auto target = mRoot.getChildFile ("saved.log");
     target.replaceWithText ("old contents");
     platform::SaveFileRequest asked;
-    platform::setSaveFileChooser ([&] (const platform::SaveFileRequest& r) {
-        asked = r;
-        return target;
-    });
+    platform::setSaveFileChooser (
+        [&] (const platform::SaveFileRequest& r)
+        {
+            asked = r;
+            return target;
+        });
     juce::File revealed;
     platform::setFileRevealer ([&] (const juce::File& f) { revealed = f; });
 
@@ -411,7 +422,8 @@ TEST_F (ProcessorLifecycle, SavingTheLogDumpsTheChannelsInUseAndCopiesTheFile)
     ASSERT_GE (open, 0);
     ASSERT_EQ (close - open - 1, 143); // globals and channels 0 and 1
     EXPECT_TRUE (lines[open + 1].startsWith ("0 - " + juce::String (gParameterDescriptors[0].name) + " : "));
-    EXPECT_TRUE (lines[close - 1].startsWith ("1 - " + juce::String (gParameterDescriptors[72].name) + " : 1.000000 | "));
+    EXPECT_TRUE (
+        lines[close - 1].startsWith ("1 - " + juce::String (gParameterDescriptors[72].name) + " : 1.000000 | "));
 
     EXPECT_EQ (revealed, target);
     const auto saved = target.loadFileAsString();
@@ -451,6 +463,6 @@ TEST (BuiltInCabinets, OnlyTheExactNamesGiveARecord)
     EXPECT_EQ (morvenna.getHeaderSizeIndex(), 5);
     EXPECT_EQ (morvenna.CabHeader[73], 53);
 
-    for (const char* name : { "caldora", "Caldora ", "", "Morvena" })
+    for (const char* name : {"caldora", "Caldora ", "", "Morvena"})
         EXPECT_EQ (VandrelProcess::makeBuiltInCabinet (name).CabType, -1) << name;
 }

@@ -15,8 +15,8 @@ namespace testhelpers
 // Runs the message loop until the predicate holds or the time is up.
 inline bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! predicate())
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!predicate())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
@@ -67,7 +67,10 @@ inline juce::File useFreshDataRoot()
     if (base == nullptr)
     {
         const char* given = std::getenv ("VANDREL_DATA_ROOT");
-        const juce::String root = given != nullptr ? juce::String (given) : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vandrel-tests").getFullPathName();
+        const juce::String root = given != nullptr ? juce::String (given)
+                                                   : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                         .getChildFile ("vandrel-tests")
+                                                         .getFullPathName();
         setenv ("VANDREL_DATA_ROOT_BASE", root.toRawUTF8(), 1);
         base = std::getenv ("VANDREL_DATA_ROOT_BASE");
     }

@@ -15,56 +15,56 @@
 
 namespace
 {
-    using FFT_Real_Lib::FFT_float;
+using FFT_Real_Lib::FFT_float;
 
-    std::vector<float> randomSignal (int n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-        std::vector<float> x ((size_t) n);
-        for (auto& v : x)
-            v = dist (rng);
-        return x;
-    }
+std::vector<float> randomSignal (int n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x ((size_t)n);
+    for (auto& v : x)
+        v = dist (rng);
+    return x;
+}
 
-    // The split layout computed from the definition, in double precision.
-    std::vector<double> naiveSplitSpectrum (const std::vector<float>& x)
+// The split layout computed from the definition, in double precision.
+std::vector<double> naiveSplitSpectrum (const std::vector<float>& x)
+{
+    const int n = (int)x.size();
+    const int half = n / 2;
+    std::vector<double> out ((size_t)n);
+    for (int k = 0; k <= half; ++k)
     {
-        const int n = (int) x.size();
-        const int half = n / 2;
-        std::vector<double> out ((size_t) n);
-        for (int k = 0; k <= half; ++k)
+        double re = 0.0, im = 0.0;
+        for (int t = 0; t < n; ++t)
         {
-            double re = 0.0, im = 0.0;
-            for (int t = 0; t < n; ++t)
-            {
-                const double phase = -2.0 * M_PI * (double) ((long long) k * t % n) / (double) n;
-                re += x[(size_t) t] * std::cos (phase);
-                im += x[(size_t) t] * std::sin (phase);
-            }
-            out[(size_t) k] = re;
-            if (k > 0 && k < half)
-                out[(size_t) (half + k)] = -im;
+            const double phase = -2.0 * M_PI * (double)((long long)k * t % n) / (double)n;
+            re += x[(size_t)t] * std::cos (phase);
+            im += x[(size_t)t] * std::sin (phase);
         }
-        return out;
+        out[(size_t)k] = re;
+        if (k > 0 && k < half)
+            out[(size_t)(half + k)] = -im;
     }
+    return out;
+}
 
-    double maxAbs (const std::vector<float>& v)
-    {
-        double m = 0.0;
-        for (float f : v)
-            m = std::max (m, (double) std::fabs (f));
-        return m;
-    }
+double maxAbs (const std::vector<float>& v)
+{
+    double m = 0.0;
+    for (float f : v)
+        m = std::max (m, (double)std::fabs (f));
+    return m;
+}
 
-    const int kSupportedSizes[] = { 2048, 4096, 8192, 16384 };
+const int kSupportedSizes[] = {2048, 4096, 8192, 16384};
 } // namespace
 
 TEST (FFTRealLib, SmallTransformsFollowTheSplitLayout)
 {
     FFT_float fft (4);
     ASSERT_TRUE (fft.isValid());
-    const float x[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    const float x[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     float spectrum[4] = {};
     fft.forwardTransform (x, spectrum);
     // DC 10, Re X[1] = -2, Nyquist -2, -Im X[1] = -2 (X[1] = -2 + 2i).
@@ -83,17 +83,17 @@ TEST (FFTRealLib, MatchesANaiveDftInLayoutAndSign)
 {
     // Sizes small enough for an O(n^2) reference, including ones where the
     // second half is only one or three elements long.
-    for (int n : { 2, 4, 8, 16, 64, 256, 2048 })
+    for (int n : {2, 4, 8, 16, 64, 256, 2048})
     {
         SCOPED_TRACE (n);
-        const auto x = randomSignal (n, (unsigned) n);
+        const auto x = randomSignal (n, (unsigned)n);
         const auto expected = naiveSplitSpectrum (x);
         FFT_float fft (n);
-        std::vector<float> spectrum ((size_t) n);
+        std::vector<float> spectrum ((size_t)n);
         fft.forwardTransform (x.data(), spectrum.data());
         const double tolerance = 1e-5 * n;
         for (int k = 0; k < n; ++k)
-            ASSERT_NEAR (spectrum[(size_t) k], expected[(size_t) k], tolerance) << "element " << k;
+            ASSERT_NEAR (spectrum[(size_t)k], expected[(size_t)k], tolerance) << "element " << k;
     }
 }
 
@@ -104,27 +104,27 @@ TEST (FFTRealLib, ImpulseAlternatingAndConstantSignalsAtEverySupportedSize)
         SCOPED_TRACE (n);
         const int half = n / 2;
         FFT_float fft (n);
-        std::vector<float> x ((size_t) n, 0.0f), spectrum ((size_t) n, -1.0f);
+        std::vector<float> x ((size_t)n, 0.0f), spectrum ((size_t)n, -1.0f);
 
         // Unit impulse: 1 in elements 0 .. N/2, 0 in N/2 + 1 .. N - 1.
         x[0] = 1.0f;
         fft.forwardTransform (x.data(), spectrum.data());
         for (int k = 0; k < n; ++k)
-            ASSERT_EQ (spectrum[(size_t) k], k <= half ? 1.0f : 0.0f) << "impulse, element " << k;
+            ASSERT_EQ (spectrum[(size_t)k], k <= half ? 1.0f : 0.0f) << "impulse, element " << k;
 
         // (-1)^n: element N/2 = N, everything else 0.
         for (int t = 0; t < n; ++t)
-            x[(size_t) t] = (t % 2 == 0) ? 1.0f : -1.0f;
+            x[(size_t)t] = (t % 2 == 0) ? 1.0f : -1.0f;
         fft.forwardTransform (x.data(), spectrum.data());
         for (int k = 0; k < n; ++k)
-            ASSERT_NEAR (spectrum[(size_t) k], k == half ? (float) n : 0.0f, 1e-3) << "alternating, element " << k;
+            ASSERT_NEAR (spectrum[(size_t)k], k == half ? (float)n : 0.0f, 1e-3) << "alternating, element " << k;
 
         // A constant 1 gives DC = N: the forward transform is unscaled.
         std::fill (x.begin(), x.end(), 1.0f);
         fft.forwardTransform (x.data(), spectrum.data());
-        EXPECT_NEAR (spectrum[0], (float) n, 1e-3);
+        EXPECT_NEAR (spectrum[0], (float)n, 1e-3);
         for (int k = 1; k < n; ++k)
-            ASSERT_NEAR (spectrum[(size_t) k], 0.0f, 1e-3) << "constant, element " << k;
+            ASSERT_NEAR (spectrum[(size_t)k], 0.0f, 1e-3) << "constant, element " << k;
     }
 }
 
@@ -135,21 +135,21 @@ TEST (FFTRealLib, SingleBinsLandInTheirElements)
     const int n = 4096;
     const int half = n / 2;
     FFT_float fft (n);
-    std::vector<float> x ((size_t) n), spectrum ((size_t) n);
-    for (int k : { 1, 7, 1000, half - 1 })
+    std::vector<float> x ((size_t)n), spectrum ((size_t)n);
+    for (int k : {1, 7, 1000, half - 1})
     {
         SCOPED_TRACE (k);
         for (int t = 0; t < n; ++t)
-            x[(size_t) t] = (float) std::cos (2.0 * M_PI * (double) ((long long) k * t % n) / n);
+            x[(size_t)t] = (float)std::cos (2.0 * M_PI * (double)((long long)k * t % n) / n);
         fft.forwardTransform (x.data(), spectrum.data());
-        EXPECT_NEAR (spectrum[(size_t) k], half, 0.05);
-        EXPECT_NEAR (spectrum[(size_t) (half + k)], 0.0, 0.05);
+        EXPECT_NEAR (spectrum[(size_t)k], half, 0.05);
+        EXPECT_NEAR (spectrum[(size_t)(half + k)], 0.0, 0.05);
 
         for (int t = 0; t < n; ++t)
-            x[(size_t) t] = (float) std::sin (2.0 * M_PI * (double) ((long long) k * t % n) / n);
+            x[(size_t)t] = (float)std::sin (2.0 * M_PI * (double)((long long)k * t % n) / n);
         fft.forwardTransform (x.data(), spectrum.data());
-        EXPECT_NEAR (spectrum[(size_t) k], 0.0, 0.05);
-        EXPECT_NEAR (spectrum[(size_t) (half + k)], half, 0.05);
+        EXPECT_NEAR (spectrum[(size_t)k], 0.0, 0.05);
+        EXPECT_NEAR (spectrum[(size_t)(half + k)], half, 0.05);
     }
 }
 
@@ -159,12 +159,12 @@ TEST (FFTRealLib, RoundTripReturnsTheSignalAtEverySupportedSize)
     {
         SCOPED_TRACE (n);
         FFT_float fft (n);
-        const auto x = randomSignal (n, 7u + (unsigned) n);
-        std::vector<float> spectrum ((size_t) n), back ((size_t) n);
+        const auto x = randomSignal (n, 7u + (unsigned)n);
+        std::vector<float> spectrum ((size_t)n), back ((size_t)n);
         fft.forwardTransform (x.data(), spectrum.data());
         fft.inverseTransform (spectrum.data(), back.data());
         for (int t = 0; t < n; ++t)
-            ASSERT_NEAR (back[(size_t) t], x[(size_t) t], 2e-6) << "sample " << t;
+            ASSERT_NEAR (back[(size_t)t], x[(size_t)t], 2e-6) << "sample " << t;
     }
 }
 
@@ -174,11 +174,11 @@ TEST (FFTRealLib, InverseDividesByTheLength)
     for (int n : kSupportedSizes)
     {
         FFT_float fft (n);
-        std::vector<float> spectrum ((size_t) n, 0.0f), out ((size_t) n, 0.0f);
-        spectrum[0] = (float) n;
+        std::vector<float> spectrum ((size_t)n, 0.0f), out ((size_t)n, 0.0f);
+        spectrum[0] = (float)n;
         fft.inverseTransform (spectrum.data(), out.data());
         for (int t = 0; t < n; ++t)
-            ASSERT_FLOAT_EQ (out[(size_t) t], 1.0f) << n << " sample " << t;
+            ASSERT_FLOAT_EQ (out[(size_t)t], 1.0f) << n << " sample " << t;
     }
 }
 
@@ -189,30 +189,30 @@ TEST (FFTRealLib, TransformsLeaveTheirInputAndWorkOnUnalignedArrays)
     const auto x = randomSignal (n, 3u);
 
     // Offsets by one float put both arrays off FFTW's SIMD alignment.
-    std::vector<float> inStore ((size_t) n + 4), specStore ((size_t) n + 4), outStore ((size_t) n + 4);
-    for (int offset : { 0, 1, 2, 3 })
+    std::vector<float> inStore ((size_t)n + 4), spectrumStore ((size_t)n + 4), outStore ((size_t)n + 4);
+    for (int offset : {0, 1, 2, 3})
     {
         SCOPED_TRACE (offset);
         float* in = inStore.data() + offset;
-        float* spec = specStore.data() + offset;
+        float* spectrum = spectrumStore.data() + offset;
         float* out = outStore.data() + offset;
         std::copy (x.begin(), x.end(), in);
-        fft.forwardTransform (in, spec);
+        fft.forwardTransform (in, spectrum);
         for (int t = 0; t < n; ++t)
-            ASSERT_EQ (in[t], x[(size_t) t]);
+            ASSERT_EQ (in[t], x[(size_t)t]);
 
-        const std::vector<float> specCopy (spec, spec + n);
-        fft.inverseTransform (spec, out);
+        const std::vector<float> spectrumCopy (spectrum, spectrum + n);
+        fft.inverseTransform (spectrum, out);
         for (int k = 0; k < n; ++k)
-            ASSERT_EQ (spec[k], specCopy[(size_t) k]);
+            ASSERT_EQ (spectrum[k], spectrumCopy[(size_t)k]);
         for (int t = 0; t < n; ++t)
-            ASSERT_NEAR (out[t], x[(size_t) t], 2e-6);
+            ASSERT_NEAR (out[t], x[(size_t)t], 2e-6);
     }
 }
 
 TEST (FFTRealLib, InvalidLengthsGiveAnObjectThatTouchesNothing)
 {
-    for (int n : { 0, -4, 1, 3000 })
+    for (int n : {0, -4, 1, 3000})
     {
         FFT_float fft (n);
         EXPECT_FALSE (fft.isValid()) << n;
@@ -235,7 +235,7 @@ TEST (FFTRealLib, Fixed2048InverseRoundTrips)
     forward.forwardTransform (x.data(), spectrum.data());
     inverseFft2048 (workspace, spectrum.data(), back.data());
     for (int t = 0; t < 2048; ++t)
-        ASSERT_NEAR (back[(size_t) t], x[(size_t) t], 2e-6);
+        ASSERT_NEAR (back[(size_t)t], x[(size_t)t], 2e-6);
 
     // The 2^-11 scale: DC of 2048 is the constant 1.
     std::fill (spectrum.begin(), spectrum.end(), 0.0f);
@@ -253,8 +253,8 @@ TEST (FftSetBySize, HoldsOneEntryPerPowerOfTwoFrom2048)
         int maxSize;
         int entries;
     };
-    for (const Case& c : { Case { 16384, 4 }, Case { 4096, 2 }, Case { 2048, 1 }, Case { 1024, 0 }, Case { 3000, 0 },
-                           Case { 0, 0 }, Case { -2048, 0 } })
+    for (const Case& c :
+         {Case{16384, 4}, Case{4096, 2}, Case{2048, 1}, Case{1024, 0}, Case{3000, 0}, Case{0, 0}, Case{-2048, 0}})
     {
         SCOPED_TRACE (c.maxSize);
         FftSetBySize set (c.maxSize);
@@ -279,7 +279,7 @@ TEST (FftSetBySize, HoldsOneEntryPerPowerOfTwoFrom2048)
 TEST (FftSetBySize, IndexOutsideTheEntriesGivesNothing)
 {
     FftSetBySize set (4096);
-    for (int i : { -1, 2, 100 })
+    for (int i : {-1, 2, 100})
     {
         EXPECT_EQ (set.getSize (i), 0);
         EXPECT_EQ (set.getFft (i), nullptr);
@@ -311,10 +311,10 @@ TEST (FftSetBySize, ForwardAllTransformsThePrefixOfEachSize)
     {
         const int size = set.getSize (i);
         FFT_float reference (size);
-        std::vector<float> expected ((size_t) size);
+        std::vector<float> expected ((size_t)size);
         reference.forwardTransform (x.data(), expected.data());
         for (int k = 0; k < size; ++k)
-            ASSERT_NEAR (set.getBuffer (i)[k], expected[(size_t) k], 1e-3) << size << " element " << k;
+            ASSERT_NEAR (set.getBuffer (i)[k], expected[(size_t)k], 1e-3) << size << " element " << k;
     }
     set.clearBuffers();
     for (int i = 0; i < set.getNumEntries(); ++i)
@@ -326,24 +326,26 @@ TEST (FftSetBySize, SetsCanBeBuiltOnSeveralThreadsAtOnce)
 {
     // Impulse threads build their own sets concurrently; the planner is guarded.
     std::vector<std::thread> threads;
-    std::atomic<int> failures { 0 };
+    std::atomic<int> failures{0};
     for (int t = 0; t < 6; ++t)
-        threads.emplace_back ([&failures, t] {
-            for (int round = 0; round < 3; ++round)
+        threads.emplace_back (
+            [&failures, t]
             {
-                FftSetBySize set (2048 << ((t + round) % 4));
-                const auto x = randomSignal (set.getSize (set.getNumEntries() - 1), (unsigned) (t * 10 + round));
-                set.forwardAll (x.data());
-                std::vector<float> back ((size_t) set.getSize (0));
-                set.getFft (0)->inverseTransform (set.getBuffer (0), back.data());
-                for (int k = 0; k < set.getSize (0); ++k)
-                    if (std::fabs (back[(size_t) k] - x[(size_t) k]) > 2e-6f)
-                    {
-                        ++failures;
-                        break;
-                    }
-            }
-        });
+                for (int round = 0; round < 3; ++round)
+                {
+                    FftSetBySize set (2048 << ((t + round) % 4));
+                    const auto x = randomSignal (set.getSize (set.getNumEntries() - 1), (unsigned)(t * 10 + round));
+                    set.forwardAll (x.data());
+                    std::vector<float> back ((size_t)set.getSize (0));
+                    set.getFft (0)->inverseTransform (set.getBuffer (0), back.data());
+                    for (int k = 0; k < set.getSize (0); ++k)
+                        if (std::fabs (back[(size_t)k] - x[(size_t)k]) > 2e-6f)
+                        {
+                            ++failures;
+                            break;
+                        }
+                }
+            });
     for (auto& th : threads)
         th.join();
     EXPECT_EQ (failures.load(), 0);

@@ -5,62 +5,62 @@
 
 namespace
 {
-    thread_local int tlArmed = 0;
-    thread_local long tlAllocations = 0;
-    thread_local long tlDeallocations = 0;
+thread_local int tlArmed = 0;
+thread_local long tlAllocations = 0;
+thread_local long tlDeallocations = 0;
 
-    void* allocate (std::size_t size) noexcept
-    {
-        if (tlArmed > 0)
-            ++tlAllocations;
-        return std::malloc (size == 0 ? 1 : size);
-    }
+void* allocate (std::size_t size) noexcept
+{
+    if (tlArmed > 0)
+        ++tlAllocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
 
-    void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
-    {
-        if (tlArmed > 0)
-            ++tlAllocations;
-        std::size_t align = static_cast<std::size_t> (alignment);
-        if (align < sizeof (void*))
-            align = sizeof (void*);
-        void* p = nullptr;
-        return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? p : nullptr;
-    }
+void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (tlArmed > 0)
+        ++tlAllocations;
+    std::size_t align = static_cast<std::size_t> (alignment);
+    if (align < sizeof (void*))
+        align = sizeof (void*);
+    void* p = nullptr;
+    return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? p : nullptr;
+}
 
-    void release (void* p) noexcept
-    {
-        if (p == nullptr)
-            return;
-        if (tlArmed > 0)
-            ++tlDeallocations;
-        std::free (p);
-    }
+void release (void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (tlArmed > 0)
+        ++tlDeallocations;
+    std::free (p);
+}
 
-    void* allocateOrThrow (std::size_t size)
+void* allocateOrThrow (std::size_t size)
+{
+    for (;;)
     {
-        for (;;)
-        {
-            if (void* p = allocate (size))
-                return p;
-            if (auto handler = std::get_new_handler())
-                handler();
-            else
-                throw std::bad_alloc();
-        }
+        if (void* p = allocate (size))
+            return p;
+        if (auto handler = std::get_new_handler())
+            handler();
+        else
+            throw std::bad_alloc();
     }
+}
 
-    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+{
+    for (;;)
     {
-        for (;;)
-        {
-            if (void* p = allocateAligned (size, alignment))
-                return p;
-            if (auto handler = std::get_new_handler())
-                handler();
-            else
-                throw std::bad_alloc();
-        }
+        if (void* p = allocateAligned (size, alignment))
+            return p;
+        if (auto handler = std::get_new_handler())
+            handler();
+        else
+            throw std::bad_alloc();
     }
+}
 } // namespace
 
 AllocationGuard::AllocationGuard() noexcept : mStartAllocations (tlAllocations), mStartDeallocations (tlDeallocations)

@@ -42,7 +42,7 @@ bool readPrestashopInfosFile()
 {
     const std::lock_guard<std::mutex> lock (gUserAccountMutex);
     const auto path = gsUsersFilePath.get();
-    const int code = (path.isEmpty() || ! juce::File (path).existsAsFile()) ? kNoUsersFile : kNoDefaultUser;
+    const int code = (path.isEmpty() || !juce::File (path).existsAsFile()) ? kNoUsersFile : kNoDefaultUser;
     writeLog (gsLogText, 1, "readPrestashopInfosFile ret = %i", code);
     return false;
 }

@@ -17,7 +17,7 @@ struct UserForm
     juce::String firstName;
     juce::String lastName;
     juce::String login;
-    juce::String password; // in its stored form
+    juce::String password;                   // in its stored form
     juce::Array<CabinetListItem> favourites; // name, type and path filled
 };
 
