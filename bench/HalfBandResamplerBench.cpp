@@ -1,9 +1,10 @@
 // The twofold half-band resamplers around the mixer, alone: a host block goes
 // to the channel rate and back for one audio channel, in the plain and the
-// vectorised form. "budget" is the share of the block's real-time duration
-// that one channel's round trip costs (0.01 = 1 %).
+// vectorised form. "budget%" is the share of the block's real-time duration
+// that one channel's round trip costs, in per cent.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -19,12 +20,12 @@ std::unique_ptr<CFIRFilter_Polyphase_gen> makeResampler (bool vectorised)
     return std::make_unique<CFIRFilter_Polyphase_fpu>();
 }
 
-void setBudget (benchmark::State& state, int hostBlock, double hostRate)
+// The mean wall time of one iteration as a share of the block's duration, in per cent.
+void setBudget (benchmark::State& state, std::chrono::steady_clock::time_point start, int hostBlock, double hostRate)
 {
-    // Rate counters divide by the time taken; inverted, the block's
-    // duration per iteration over the time per iteration becomes the share.
-    state.counters["budget"] = benchmark::Counter (hostBlock / hostRate, benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0)
+        state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / (hostBlock / hostRate);
 }
 
 std::vector<float> noise (int n)
@@ -45,13 +46,14 @@ void upThenDown (benchmark::State& state, bool vectorised, double hostRate)
     auto down = makeResampler (vectorised);
     auto host = noise (n);
     std::vector<float> channel ((size_t)(2 * n));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         up->upsample (n, channel.data(), host.data());
         down->downsample (n, host.data(), channel.data());
         benchmark::DoNotOptimize (host.data());
     }
-    setBudget (state, n, hostRate);
+    setBudget (state, start, n, hostRate);
 }
 
 // 176.4 and 192 kHz: down to the channel rate, then up again.
@@ -62,13 +64,14 @@ void downThenUp (benchmark::State& state, bool vectorised, double hostRate)
     auto down = makeResampler (vectorised);
     auto host = noise (n);
     std::vector<float> channel ((size_t)(n / 2));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         down->downsample (n / 2, channel.data(), host.data());
         up->upsample (n / 2, host.data(), channel.data());
         benchmark::DoNotOptimize (host.data());
     }
-    setBudget (state, n, hostRate);
+    setBudget (state, start, n, hostRate);
 }
 } // namespace
 

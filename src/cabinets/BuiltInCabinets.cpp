@@ -1,5 +1,7 @@
 #include "cabinets/BuiltInCabinets.h"
 
+#include "BuiltInCabinetData.h"
+#include "cabinets/CabinetCatalogue.h"
 #include "core/VandrelProcess.h"
 
 #include <cstring>
@@ -15,10 +17,46 @@ struct BuiltInGeometry
     juce::uint8 reserved73;
 };
 
-constexpr BuiltInGeometry kBuiltIns[] = {
+constexpr BuiltInGeometry kBuiltIns[kNumBuiltInCabinets] = {
     {kBuiltInCabinetCaldora, 6, 208, 76, 265, 120, 200, 220, 200, 13},
     {kBuiltInCabinetMorvenna, 5, 132, 52, 253, 132, 190, 210, 200, 53},
 };
+
+struct EmbeddedPicture
+{
+    const unsigned char* data;
+    int size;
+};
+
+// What each built-in cabinet carries besides its geometry, in the same order.
+struct BuiltInContent
+{
+    const unsigned char* data; // bank header and bank
+    EmbeddedPicture front, thumbnail, back, picture;
+    const char* description;
+};
+
+namespace Data = BuiltInCabinetData;
+
+const BuiltInContent kContents[kNumBuiltInCabinets] = {
+    {Data::caldoraBank,
+     {Data::caldoraFront, Data::caldoraFrontSize},
+     {Data::caldoraThumb, Data::caldoraThumbSize},
+     {Data::caldoraBack, Data::caldoraBackSize},
+     {Data::caldoraPicture, Data::caldoraPictureSize},
+     "Caldora is a closed-back 4x12 built in the Pellamar workshop from birch plywood and loaded with four "
+     "25-watt 12-inch speakers: a tight, deep low end, a warm mid hump and a smooth top."},
+    {Data::morvennaBank,
+     {Data::morvennaFront, Data::morvennaFrontSize},
+     {Data::morvennaThumb, Data::morvennaThumbSize},
+     {Data::morvennaBack, Data::morvennaBackSize},
+     {Data::morvennaPicture, Data::morvennaPictureSize},
+     "Morvenna is a compact closed-back 2x12 from the Pellamar workshop with two 60-watt 12-inch speakers in a "
+     "pine cabinet: punchy low mids, a bright presence region and a quick attack."},
+};
+
+static_assert (Data::caldoraBankSize == kCabHeaderSize + ImpulseBank::kBankBytes, "embedded Caldora bank size");
+static_assert (Data::morvennaBankSize == kCabHeaderSize + ImpulseBank::kBankBytes, "embedded Morvenna bank size");
 
 constexpr juce::uint8 kMicIds[kCabNumMicSlots] = {1, 3, 4, 5, 0, 7, 2, 6};
 constexpr juce::uint8 kMicPictures[kCabNumMicSlots] = {0, 0, 2, 2, 1, 1, 1, 1};
@@ -53,24 +91,68 @@ void fillHeader (juce::uint8* header, const BuiltInGeometry& cabinet)
     header[74] = 0;
     CabinetDescription::writeHeaderText (header, kCabHeaderStudioOffset, kCabHeaderStudioLength, "Pellamar Studio");
 }
+
+// The framework's image cache is keyed by the data's address, so every
+// processor instance shares one decoded copy of each picture.
+juce::Image pictureOf (const EmbeddedPicture& picture)
+{
+    return juce::ImageCache::getFromMemory (picture.data, picture.size);
+}
+
+class EmbeddedBuiltInCabinets : public BuiltInCabinetSource
+{
+public:
+    bool isBuiltInCabinetName (const juce::String& name) const override
+    {
+        const juce::ScopedLock lock (gCabinetListLock);
+        for (const auto& cabinet : gCabinetList)
+            if (cabinet.CabName == name)
+                return true;
+        return false;
+    }
+
+    const juce::uint8* getBuiltInBank (int index) const override { return getBuiltInCabinetBank (index); }
+};
 } // namespace
 
-// The pictures, the description texts and the embedded impulse banks of the
-// two cabinets are added with the cabinet content.
+const juce::uint8* getBuiltInCabinetData (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumBuiltInCabinets) ? kContents[index].data : nullptr;
+}
+
+const juce::uint8* getBuiltInCabinetBank (int index) noexcept
+{
+    const juce::uint8* data = getBuiltInCabinetData (index);
+    return data != nullptr ? data + kCabHeaderSize : nullptr;
+}
+
+const BuiltInCabinetSource& getBuiltInCabinetSource() noexcept
+{
+    static const EmbeddedBuiltInCabinets source;
+    return source;
+}
+
 CabinetDescription VandrelProcess::makeBuiltInCabinet (const juce::String& name)
 {
     CabinetDescription record;
-    for (const auto& cabinet : kBuiltIns)
+    for (int index = 0; index < kNumBuiltInCabinets; ++index)
     {
+        const BuiltInGeometry& cabinet = kBuiltIns[index];
         if (name != cabinet.name)
             continue;
 
+        const BuiltInContent& content = kContents[index];
         record.CabName = cabinet.name;
         record.CabSize = cabinet.sizeIndex;
         record.CabOpen = false;
         record.CabType = kCabTypeGuitar;
         record.CabPath = {};
         fillHeader (record.CabHeader, cabinet);
+        record.CabImage = pictureOf (content.front);
+        record.CabImageThumb = pictureOf (content.thumbnail);
+        record.CabImageBack = pictureOf (content.back);
+        record.CabPicture = pictureOf (content.picture);
+        record.CabDsc = content.description;
         record.CabDate = builtInCabinetDate();
         record.Hauteur = cabinet.hauteur;
         record.HauteurCm = cabinet.hauteurCm;

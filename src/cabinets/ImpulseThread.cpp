@@ -1,7 +1,30 @@
 #include "cabinets/ImpulseThread.h"
 
+#include <exception>
+
+#include "core/EventLoopCaller.h"
+#include "core/Logging.h"
+#include "dsp/VandrelSimulationHP.h"
+
+std::atomic<const BuiltInCabinetSource*> gpBuiltInCabinetSource{nullptr};
+
+namespace
+{
+std::function<double()> hostSampleRateOf (const VandrelSimulationHP* owner)
+{
+    return [owner] { return owner->getHostSampleRate(); };
+}
+} // namespace
+
 ImpulseThread::ImpulseThread (VandrelSimulationHP* owner, const juce::String& name)
-    : juce::Thread (name), mpOwner (owner)
+    : ImpulseThread (*owner, hostSampleRateOf (owner), name)
+{
+}
+
+ImpulseThread::ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate,
+                              const juce::String& name, const BuiltInCabinetSource* builtIns)
+    : juce::Thread (name), mReceiver (receiver), mHostSampleRate (std::move (hostSampleRate)), mpBuiltIns (builtIns),
+      mComputation (builtIns)
 {
     mRequests.reserve (1);
 }
@@ -11,18 +34,152 @@ ImpulseThread::~ImpulseThread()
     stop();
 }
 
-float ImpulseThread::getKernelGain (int kernel) const
-{
-    return kernel >= 0 && kernel < ImpulseRequest::kNumKernels ? mFields.mfKernelGains[kernel] : 0.0f;
-}
-
-void ImpulseThread::postRequest()
+//==============================================================================
+void ImpulseThread::setMicrophone (int slot)
 {
     const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.miMicrophone = slot;
+}
+
+int ImpulseThread::getMicrophone() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.miMicrophone;
+}
+
+void ImpulseThread::setFrontBack (int position)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.miPosition = position;
+}
+
+int ImpulseThread::getFrontBack() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.miPosition;
+}
+
+void ImpulseThread::setDistance (float value)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mfDistance = value;
+}
+
+float ImpulseThread::getDistance() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mfDistance;
+}
+
+void ImpulseThread::setCenter (float value)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mfCenter = value;
+}
+
+float ImpulseThread::getCenter() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mfCenter;
+}
+
+void ImpulseThread::setPhasmir (float value)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mfPhasmir = value;
+}
+
+float ImpulseThread::getPhasmir() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mfPhasmir;
+}
+
+void ImpulseThread::setChanged (bool changed)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mbParametersChanged = changed;
+}
+
+bool ImpulseThread::isChanged() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mbParametersChanged;
+}
+
+void ImpulseThread::setOverload (float x)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.setOverload (x);
+}
+
+float ImpulseThread::getOverload() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mfOverload;
+}
+
+float ImpulseThread::getKernelGain (int kernel) const
+{
+    if (kernel < 0 || kernel >= ImpulseRequest::kNumKernels)
+        return 0.0f;
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mfKernelGains[kernel];
+}
+
+void ImpulseThread::setCabinet (const CabinetDescription& cabinet)
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mCabinet = cabinet;
+}
+
+CabinetDescription ImpulseThread::getCabinet() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mCabinet;
+}
+
+juce::String ImpulseThread::getCabinetName() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mCabinet.CabName;
+}
+
+void ImpulseThread::requestReload()
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mbCabinetChanged = true;
+}
+
+bool ImpulseThread::isCabinetChanged() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mbCabinetChanged;
+}
+
+void ImpulseThread::forceReload()
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    mFields.mbReload = true;
+}
+
+bool ImpulseThread::isReloadForced() const
+{
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    return mFields.mbReload;
+}
+
+//==============================================================================
+void ImpulseThread::postRequest()
+{
+    // Read on the caller's thread, where the preparation that sets the rate runs.
+    const double hostSampleRate = mHostSampleRate != nullptr ? mHostSampleRate() : 0.0;
+
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
     mRequests.clear();
-    mRequests.push_back (mFields);
-    mRequests.back().miSumA = 0;
-    mRequests.back().miSumB = 0;
+    mRequests.push_back ({mFields, hostSampleRate});
+    mRequests.back().request.miSumA = 0;
+    mRequests.back().request.miSumB = 0;
     mbRequestWaiting = true;
     mRequestCondition.notify_one();
 }
@@ -30,7 +187,8 @@ void ImpulseThread::postRequest()
 void ImpulseThread::setFftSize (int fftSize)
 {
     stop();
-    miFftSize = fftSize;
+    mComputation.setFftSize (fftSize);
+    miFftSize = mComputation.getFftSize();
     startThread (juce::Thread::Priority::normal);
 }
 
@@ -42,21 +200,93 @@ bool ImpulseThread::stop (int timeoutMs)
         mbRequestWaiting = true;
         mRequestCondition.notify_all();
     }
-    return stopThread (timeoutMs);
+    return stopWorkerThread (*this, timeoutMs);
 }
 
+//==============================================================================
 void ImpulseThread::run()
 {
-    juce::ignoreUnused (mpOwner);
+    writeLog (gsLogText, 1, "ImpulseThread :: run");
+
     while (!threadShouldExit())
     {
-        std::unique_lock<std::mutex> lock (mRequestMutex);
-        mRequestCondition.wait (lock, [this] { return !mRequests.empty() || threadShouldExit(); });
-        if (mRequests.empty())
-            continue;
+        PendingRequest pending;
+        {
+            std::unique_lock<std::mutex> lock (mRequestMutex);
+            mRequestCondition.wait (lock, [this] { return !mRequests.empty() || threadShouldExit(); });
+            // On exit a queued request stays for the next start.
+            if (threadShouldExit() || mRequests.empty())
+                continue;
+            pending = std::move (mRequests.front());
+            mRequests.clear();
+            mbRequestWaiting = false;
+        }
 
-        // Taken and set aside: the impulse computation is not part of this form.
-        mRequests.clear();
-        mbRequestWaiting = false;
+        bool loadFailed = true;
+        if (compute (pending, loadFailed) == ImpulseComputation::Outcome::stopped)
+            continue; // a newer request or a stop: the buffers are half done
+
+        // Built from the worker's own buffers before the lock is taken, so a
+        // post waits only for the engine's copy.
+        const juce::Message::Ptr message = makeImpulseReadyMessage (pending.request.mCabinet, loadFailed);
+
+        const std::lock_guard<std::mutex> lock (mRequestMutex);
+        // A request posted or a stop begun since this one was taken makes
+        // the result stale.
+        if (!mbRequestWaiting && !threadShouldExit())
+            mReceiver.handleMessage (*message);
     }
+
+    writeLog (gsLogText, 1, "exit ImpulseThread :: run");
+}
+
+ImpulseComputation::Outcome ImpulseThread::compute (PendingRequest& pending, bool& loadFailed)
+{
+    if (mpBuiltIns == nullptr)
+        mComputation.getBank().setBuiltInCabinets (gpBuiltInCabinetSource.load());
+
+    ImpulseComputation::FlagStopCheck stopCheck (mbRequestWaiting, this);
+    auto outcome = ImpulseComputation::Outcome::loadFailed;
+    try
+    {
+        outcome = mComputation.computeImpulse (pending.request, pending.hostSampleRate, &stopCheck);
+        loadFailed = mComputation.isLoadFailed();
+    }
+    catch (const std::exception& e)
+    {
+        // Out of memory while reading a cabinet, say: the channel is marked
+        // unavailable rather than left waiting for an impulse.
+        writeLogAlways (gsLogText, "ImpulseThread :: computation failed: %s", e.what());
+        loadFailed = true;
+    }
+    mbLoadFailed = loadFailed;
+    return outcome;
+}
+
+juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed) const
+{
+    auto* message = new ImpulseReadyMessage (miFftSize, cabinet, loadFailed);
+    const juce::Message::Ptr owner (message);
+
+    if (const float* kernel0 = mComputation.getFinalKernel (0))
+        message->mImpulse.assign (kernel0, kernel0 + ImpulseReadyMessage::kImpulseLength);
+    else
+        message->mImpulse.assign (ImpulseReadyMessage::kImpulseLength, 0.0f);
+
+    const int numSpectra = mComputation.getNumSpectra();
+    for (int k = 0; k < ImpulseReadyMessage::kNumKernels; ++k)
+    {
+        auto& spectra = message->mKernelSpectra[k];
+        spectra.resize ((size_t)numSpectra);
+        for (int i = 0; i < numSpectra; ++i)
+        {
+            const float* spectrum = mComputation.getSpectrum (k, i);
+            const int size = FftSetBySize::kMinSize << i;
+            if (spectrum != nullptr)
+                spectra[(size_t)i].assign (spectrum, spectrum + size);
+            else
+                spectra[(size_t)i].assign ((size_t)size, 0.0f);
+        }
+    }
+    return owner;
 }

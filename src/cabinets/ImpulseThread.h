@@ -1,88 +1,147 @@
-// The background worker of one channel's convolution engine: the engine
-// writes its cabinet and microphone settings into the request fields and posts
-// a request; the thread computes the three kernels and hands them back as an
-// ImpulseReadyMessage through VandrelSimulationHP::handleMessage, on its own
-// thread, while holding its request lock. A new request replaces a waiting one.
+// The background worker of one channel's convolution engine. The engine writes
+// its cabinet and microphone settings into the request fields and posts a
+// request; the thread computes the three kernels (ImpulseComputation) and hands
+// the result, an ImpulseReadyMessage, straight to the engine's handleMessage on
+// its own thread, while holding its request lock.
 //
-// This form holds the request fields, the request list and the thread's
-// lifecycle; it takes requests and computes nothing yet.
+// Only the newest request counts: a post replaces a request still waiting,
+// and a post that arrives during a computation makes that computation stop at
+// its next check without delivering anything.
+//
+// Threads: the request fields, the request list and the waiting-request flag
+// belong to the request lock. The engine's callers (message thread, host
+// threads) set and read the fields through the accessors below, each of which
+// takes the lock, and postRequest copies them, together with the owner's host
+// sample rate, under the same lock; the worker reads only that copy.
+// Lock order: the request lock before the engine's lock, so nobody may hold the
+// engine's lock while calling anything here.
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "cabinets/CabinetDescription.h"
+#include "cabinets/ImpulseComputation.h"
+#include "cabinets/ImpulseReadyMessage.h"
 #include "cabinets/ImpulseRequest.h"
 
 class VandrelSimulationHP;
+
+// The built-in cabinets every impulse thread built without its own source
+// loads from; set by the owner of the built-in banks before the first
+// channel computes, read by the impulse threads at every computation.
+extern std::atomic<const BuiltInCabinetSource*> gpBuiltInCabinetSource;
 
 class ImpulseThread : public juce::Thread
 {
 public:
     static constexpr int kStopTimeoutMs = 400;
 
-    // Built, not started: setFftSize starts it.
+    // The channel engine's thread: results go to owner->handleMessage and the
+    // host rate is owner->getHostSampleRate(). Built, not started: setFftSize
+    // starts it.
     ImpulseThread (VandrelSimulationHP* owner, const juce::String& name);
+
+    // The same with any receiver and rate source (tools, tests). builtIns null:
+    // the process-wide gpBuiltInCabinetSource.
+    ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate, const juce::String& name,
+                   const BuiltInCabinetSource* builtIns = nullptr);
+
+    // Stops the thread (see stop), then frees everything with the queued request.
     ~ImpulseThread() override;
 
     void run() override;
 
     //==============================================================================
-    // Request fields, written by the engine before postRequest.
-    void setMicrophone (int slot) { mFields.miMicrophone = slot; }
-    int getMicrophone() const { return mFields.miMicrophone; }
-    void setFrontBack (int position) { mFields.miPosition = position; }
-    int getFrontBack() const { return mFields.miPosition; }
-    void setDistance (float value) { mFields.mfDistance = value; }
-    float getDistance() const { return mFields.mfDistance; }
-    void setCenter (float value) { mFields.mfCenter = value; }
-    float getCenter() const { return mFields.mfCenter; }
-    void setPhasmir (float value) { mFields.mfPhasmir = value; }
-    float getPhasmir() const { return mFields.mfPhasmir; }
+    // Request fields, written by the engine before postRequest; each call takes
+    // the request lock.
+    void setMicrophone (int slot);
+    int getMicrophone() const;
+    // 1 front, 0 back.
+    void setFrontBack (int position);
+    int getFrontBack() const;
+    void setDistance (float value);
+    float getDistance() const;
+    void setCenter (float value);
+    float getCenter() const;
+    void setPhasmir (float value);
+    float getPhasmir() const;
     // Stores x and the kernel gains 1, 2x, 2x.
-    void setOverload (float x) { mFields.setOverload (x); }
-    float getOverload() const { return mFields.mfOverload; }
+    void setOverload (float x);
+    float getOverload() const;
     float getKernelGain (int kernel) const;
-    void setChanged (bool changed) { mFields.mbParametersChanged = changed; }
-    bool isChanged() const { return mFields.mbParametersChanged; }
-    void setCabinet (const CabinetDescription& cabinet) { mFields.mCabinet = cabinet; }
-    CabinetDescription getCabinet() const { return mFields.mCabinet; }
-    const juce::String& getCabinetName() const { return mFields.mCabinet.CabName; }
-    void requestReload() { mFields.mbCabinetChanged = true; }
-    bool isCabinetChanged() const { return mFields.mbCabinetChanged; }
-    void forceReload() { mFields.mbReload = true; }
-    bool isReloadForced() const { return mFields.mbReload; }
+    // The engine saw a change of cabinet or of a microphone setting.
+    void setChanged (bool changed);
+    bool isChanged() const;
+    void setCabinet (const CabinetDescription& cabinet);
+    CabinetDescription getCabinet() const;
+    juce::String getCabinetName() const;
+    // Every later computation consults the loader (which answers "unchanged"
+    // for the cabinet it loaded last).
+    void requestReload();
+    bool isCabinetChanged() const;
+    // Every later computation reads the cabinet again, even under the same name.
+    void forceReload();
+    bool isReloadForced() const;
 
-    // Queues one computation from the current fields, replacing a waiting one.
+    // Queues one computation from the current fields and the owner's current
+    // host rate, replacing a waiting one, and wakes the thread. A request
+    // posted while the thread is stopped waits for its next start.
     void postRequest();
 
-    // Stops the thread, takes the new FFT size (a power of two of at least
-    // 2048) and starts the thread again.
+    // Stops the thread, gives every kernel an FFT set for the sizes 2048 ..
+    // fftSize and a final buffer of fftSize samples, and starts the thread
+    // again. fftSize must be a power of two of at least 2048 (anything else
+    // leaves no FFT size, and every result is then for size 0).
     void setFftSize (int fftSize);
-    int getFftSize() const { return miFftSize; }
+    int getFftSize() const noexcept { return miFftSize; }
 
-    // Tells the thread to end, so a computation under way delivers nothing,
-    // and waits up to timeoutMs for it (the framework kills it after that).
-    // True when the thread ended in time or was not running.
+    // Tells the thread to exit and marks a request as waiting, so a
+    // computation under way stops at its next check and delivers nothing;
+    // waits up to timeoutMs for it to end. A thread that misses the time-out
+    // is logged ("Killed thread: <name>") and waited for until it has left: it
+    // is never cancelled. True when it ended in time or was not running.
     bool stop (int timeoutMs = kStopTimeoutMs);
 
-    bool isLoadFailed() const { return mbLoadFailed; }
+    // The load-failed flag of the last computation (true before the first).
+    bool isLoadFailed() const noexcept { return mbLoadFailed; }
+    // Final kernel 0 (getFftSize() samples); only to be read while the thread
+    // is stopped.
+    const float* getImpulse() const noexcept { return mComputation.getFinalKernel (0); }
 
 private:
-    VandrelSimulationHP* mpOwner;
-    ImpulseRequest mFields;
+    // A queued computation and the host rate it is made for.
+    struct PendingRequest
+    {
+        ImpulseRequest request;
+        double hostSampleRate = 0.0;
+    };
 
-    std::mutex mRequestMutex;
+    ImpulseComputation::Outcome compute (PendingRequest& pending, bool& loadFailed);
+    juce::Message::Ptr makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed) const;
+
+    juce::MessageListener& mReceiver;
+    std::function<double()> mHostSampleRate;
+    const BuiltInCabinetSource* mpBuiltIns;
+
+    mutable std::mutex mRequestMutex;
     std::condition_variable mRequestCondition;
-    std::vector<ImpulseRequest> mRequests; // at most one
+    ImpulseRequest mFields;                // guarded by mRequestMutex
+    std::vector<PendingRequest> mRequests; // guarded by mRequestMutex; at most one
+    // Set by every post and by stop (under mRequestMutex), cleared when the
+    // thread takes a request; the computation polls it without the lock.
     std::atomic<bool> mbRequestWaiting{false};
 
-    int miFftSize = 0;
-    bool mbLoadFailed = true;
+    // Touched by the worker only, and by setFftSize while it is stopped.
+    ImpulseComputation mComputation;
+    std::atomic<int> miFftSize{0};
+    std::atomic<bool> mbLoadFailed{true};
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseThread)
 };

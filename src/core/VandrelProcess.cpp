@@ -2,15 +2,21 @@
 
 #include "cabinets/BuiltInCabinets.h"
 #include "cabinets/CabinetCatalogue.h"
+#include "cabinets/ImpulseThread.h"
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/SharedHelpers.h"
+#include "core/StateChunk.h"
+#include "dsp/CFIRFilter.h"
 #include "dsp/Compressor.h"
 #include "dsp/ExciterFilter.h"
+#include "dsp/FftSetBySize.h"
 #include "dsp/PowerAmpSimulation.h"
+#include "dsp/ReverbRooms.h"
 #include "dsp/ReverbSimulation.h"
 #include "dsp/SixBandEqualizer.h"
+#include "dsp/VandrelSimulationHP.h"
 #include "network/StoreConfig.h"
 #include "platform/DataFolders.h"
 #include "platform/FileAttributes.h"
@@ -22,7 +28,15 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cmath>
+
+#if __has_include("dsp/VandrelPreviewSimuHP.h")
+#include "dsp/VandrelPreviewSimuHP.h"
+#define VANDREL_HAS_PREVIEW_SIMULATION 1
+#else
+#define VANDREL_HAS_PREVIEW_SIMULATION 0
+#endif
 
 namespace
 {
@@ -31,6 +45,94 @@ constexpr const char* kMakerFolderName = "Pellamar";
 constexpr const char* kCommonFilesFolderName = "Common Files";
 constexpr const char* kAsteriskLine = "*********************************************";
 constexpr int kEditorTimer = 0;
+constexpr int kChannelCleanupTimer = 1;
+
+constexpr int kDescMikingOnOff = 9;
+constexpr int kDescMikingCabinet = 10;
+constexpr int kDescChannelOnOff = 68;
+constexpr int kDescChannelPan = 72;
+
+// The block size assumed when the host announces none, and the longest part
+// the channels are prepared for; longer host blocks are processed in parts.
+constexpr int kDefaultBlockSize = 1024;
+constexpr int kMaxPreparedBlockSize = 8192;
+
+// The supported host rate a host's rate stands for (within 1 Hz), else 0.
+double supportedHostRate (double rate)
+{
+    static constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+    for (double supported : kRates)
+        if (std::abs (rate - supported) < 1.0)
+            return supported;
+    return 0.0;
+}
+
+// A rate in kHz with up to six significant digits and no trailing zeros (32, 44.1).
+juce::String kiloHertzText (double rate)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", rate / 1000.0);
+    return text;
+}
+
+// Host values are stored between 0 and 1: a value beyond is held at the
+// nearer end, and a value that is not a number is refused (false).
+bool sanitiseHostValue (float& value)
+{
+    if (std::isnan (value))
+        return false;
+    value = juce::jlimit (0.0f, 1.0f, value);
+    return true;
+}
+
+// The stages' optional views: the compressor's current gain for the gain
+// reduction meter, the equaliser's band design and the reverb's custom room,
+// each read where the stage keeps it.
+template <typename Stage>
+auto currentGainOf (const Stage& compressor, int) -> decltype ((float)compressor.mfCurrentGain)
+{
+    return (float)compressor.mfCurrentGain;
+}
+
+template <typename Stage>
+float currentGainOf (const Stage&, long)
+{
+    return 1.0f;
+}
+
+template <typename Stage>
+auto bandDesignOf (Stage& equalizer, float (&frequency)[6], float (&q)[6], int)
+    -> decltype (equalizer.getBandFrequency (0), equalizer.getBandQ (0), bool())
+{
+    for (int b = 0; b < 6; ++b)
+    {
+        frequency[b] = (float)equalizer.getBandFrequency (b);
+        q[b] = (float)equalizer.getBandQ (b);
+    }
+    return true;
+}
+
+template <typename Stage>
+bool bandDesignOf (Stage&, float (&)[6], float (&)[6], long)
+{
+    return false;
+}
+
+template <typename Stage>
+auto customRoomOf (const Stage& reverb, float (&values)[3], int)
+    -> decltype (reverb.mfDelay, reverb.mfFeedback, reverb.mfLowpass, bool())
+{
+    values[0] = (float)reverb.mfDelay;
+    values[1] = (float)reverb.mfFeedback;
+    values[2] = (float)reverb.mfLowpass;
+    return true;
+}
+
+template <typename Stage>
+bool customRoomOf (const Stage&, float (&)[3], long)
+{
+    return false;
+}
 
 // A folder path as the other code joins onto it: with a trailing separator.
 juce::String folderText (const juce::File& folder)
@@ -96,6 +198,8 @@ VandrelProcess::VandrelProcess()
             gCabinetList.add (makeBuiltInCabinet (kBuiltInCabinetMorvenna));
         }
     }
+    // Every impulse thread reads the built-in banks through this source.
+    gpBuiltInCabinetSource = &getBuiltInCabinetSource();
 
     // The configuration file sets the level again below.
     giLogLevel = 0;
@@ -237,6 +341,7 @@ VandrelProcess::~VandrelProcess()
     // No longer a live instance; its workers stop before what they use goes.
     gProcessorInstances.remove (this);
     stopTimer (kEditorTimer);
+    stopTimer (kChannelCleanupTimer);
     mFilterThread.stop();
     writeLog (gsLogText, 1, "~VandrelProcess");
 
@@ -479,8 +584,15 @@ void VandrelProcess::releaseFileLogger()
 //==============================================================================
 void VandrelProcess::copyCabinetCatalogue()
 {
-    miNumOfficialCabinets = giNumOfficialCabinets;
-    mOfficialCabinets = gOfficialCabinets;
+    // The copy is made outside the locks and swapped in under them: parameter
+    // calls on host threads and the audio thread read the processor's copy.
+    auto copy = gOfficialCabinets;
+    {
+        const juce::ScopedLock audioLock (getCallbackLock());
+        const juce::ScopedLock catalogueLock (mCatalogueLock);
+        mOfficialCabinets.swapWith (copy);
+        miNumOfficialCabinets = giNumOfficialCabinets;
+    }
 }
 
 void VandrelProcess::findCabSelectedToLoad (int c)
@@ -686,6 +798,12 @@ void VandrelProcess::handleSyncEvent()
 
 void VandrelProcess::timerCallback (int timerID)
 {
+    if (timerID == kChannelCleanupTimer)
+    {
+        deleteRemovedChannels();
+        return;
+    }
+
     // The editor's content is rebuilt once it has a frame; with none the
     // rebuild stays pending.
     if (timerID == kEditorTimer && mbEditorRebuildPending && mpMainInterface != nullptr)
@@ -717,17 +835,7 @@ void VandrelProcess::saveLogFileAs()
     if (target == juce::File())
         return;
 
-    writeLogAlways (gsLogText, "**********************Params**********************");
-    for (int i = 0; i < kNumHostParams; ++i)
-    {
-        const int g = channelOfHostIndex (i);
-        if (g >= miNumChannels)
-            break;
-        const int d = descriptorOfHostIndex (i);
-        writeLogAlways (gsLogText, "%i - %s : %f | %f", g, gParameterDescriptors[d].name, (double)mfVandrelParam[i],
-                        (double)mfAudioParam[g][d]);
-    }
-    writeLogAlways (gsLogText, "**************************************************");
+    logParameters();
 
     if (target == logFile)
     {
@@ -758,42 +866,577 @@ bool VandrelProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 int VandrelProcess::latencyForSampleRate (double sampleRate)
 {
-    struct RateLatency
+    switch (roundHalfEven (supportedHostRate (sampleRate)))
     {
-        double rate;
-        int latency;
-    };
-    static constexpr RateLatency table[] = {{44100.0, 22}, {48000.0, 23},  {88200.0, 20},
-                                            {96000.0, 22}, {176400.0, 64}, {192000.0, 68}};
-    for (const auto& entry : table)
-        if (std::abs (sampleRate - entry.rate) < 1.0)
-            return entry.latency;
-    return -1;
+        case 44100:
+            return 22;
+        case 48000:
+            return 23;
+        case 88200:
+            return 20;
+        case 96000:
+            return 22;
+        case 176400:
+            return 64;
+        case 192000:
+            return 68;
+        default:
+            return -1;
+    }
 }
 
-void VandrelProcess::prepareToPlay (double sampleRate, int)
+double VandrelProcess::channelRateForHostRate (double hostRate)
 {
-    const int latency = latencyForSampleRate (sampleRate);
-    if (latency >= 0)
-        setLatencySamples (latency);
+    const double rate = supportedHostRate (hostRate);
+    if (rate == 44100.0 || rate == 48000.0)
+        return rate * 2.0;
+    if (rate == 176400.0 || rate == 192000.0)
+        return rate / 2.0;
+    return rate;
+}
 
-    // Built suspended, the processor is silent until it has been prepared.
+//==============================================================================
+void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Any other rate leaves processing disabled and the audio untouched.
+    const int latency = latencyForSampleRate (sampleRate);
+    if (latency < 0)
+    {
+        mbRateDisabled = true;
+        if (sampleRate != mdLastUnsupportedRate)
+        {
+            writeLogAlways (gsLogText,
+                            "Orbalune processing is disabled because %s kHz sample rate is not supported.\n Supported "
+                            "sample rates are 44.1 kHz, 48 kHz, 88.2 kHz, 96 kHz, 176.4 kHz and 192 kHz.",
+                            kiloHertzText (sampleRate).toRawUTF8());
+            mdLastUnsupportedRate = sampleRate;
+        }
+        // The framework silences the blocks of a suspended processor; resumed,
+        // it hands them over and processBlock leaves them as they are.
+        suspendProcessing (false);
+        return;
+    }
+
+    const double rate = supportedHostRate (sampleRate);
+    mbRateDisabled = false;
+    if (mdLastUnsupportedRate != -1.0)
+    {
+        mdLastUnsupportedRate = -1.0;
+        writeLogAlways (gsLogText, "Orbalune has been re-enabled with a sample rate of %s kHz",
+                        kiloHertzText (rate).toRawUTF8());
+    }
+
+    // No block runs while the engines and buffers change.
+    suspendProcessing (true);
+
+    // A block size the host does not give is taken as a usual one; larger
+    // host blocks than the prepared size are processed in parts.
+    mbMetersFresh = false;
+    writeLogAlways (
+        gsLogText, "PrepareToPlay : sampleRate = %i samplesPerBlock = %i numIntputChannels = %i numOutputChannels = %i",
+        (int)sampleRate, samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int preparedBlock =
+        samplesPerBlock > 0 ? juce::jmin (samplesPerBlock, kMaxPreparedBlockSize) : kDefaultBlockSize;
+    miHostBlockSize = preparedBlock;
+    miHostSampleRate = (int)rate;
+
+    // Every channel in use takes the new rate and asks for its impulse.
+    for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+        prepareChannel (c);
+
+    // Wait for those impulses.
+    waitForChannelImpulses();
+
+    setLatencySamples (latency);
+
+    // The mode and the buffers at the channel rate, for the largest block.
+    mbUpsampling = rate == 44100.0 || rate == 48000.0;
+    mbDownsampling = rate == 176400.0 || rate == 192000.0;
+    int length = preparedBlock;
+    if (mbUpsampling)
+        length = 2 * preparedBlock;
+    else if (mbDownsampling)
+        length = preparedBlock / 2 + 1; // a block that completes a pair left open by the one before
+    const int numChannels = juce::jlimit (1, 2, juce::jmax (getTotalNumOutputChannels(), getTotalNumInputChannels()));
+    auto makeBuffer = [numChannels, length]
+    {
+        auto buffer = std::make_unique<juce::AudioBuffer<float>> (numChannels, length);
+        buffer->clear();
+        return buffer;
+    };
+    if (mbUpsampling || mbDownsampling)
+        mpRateBuffer = makeBuffer();
+    else
+        mpRateBuffer.reset();
+    mpMixBuffer = makeBuffer();
+    mpChannelBuffer = makeBuffer();
+
+    // The crossfade ramp: room for the longest block, filled for each length.
+    allocFloatBuffer (mpCrossfadeRamp, length);
+    miCrossfadeCapacity = mpCrossfadeRamp != nullptr ? length : 0;
+    miCrossfadeLength = 0;
+
+    // Resamplers are made once and kept.
+    if (mbUpsampling || mbDownsampling)
+    {
+        for (auto* resamplers : {mpUpsampler, mpDownsampler})
+            for (int i = 0; i < 2; ++i)
+                if (resamplers[i] == nullptr)
+                    resamplers[i] = ResamplerPtr (createHalfBandResampler().release());
+    }
+
+    resetDspState();
+
+    // Channels removed while playing are deleted on the message thread.
+    startTimer (kChannelCleanupTimer, 100);
+
     suspendProcessing (false);
+}
+
+void VandrelProcess::waitForChannelImpulses()
+{
+    // A channel waits only when its engine is prepared and has a cabinet to
+    // compute: one without (its cabinet index beyond its list) gets no impulse.
+    auto anyPending = [this]
+    {
+        for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+        {
+            const auto* engine = mpSimulation[(size_t)c].get();
+            if (engine != nullptr && !mbImpulseUnavailable[c] && engine->getFftSize() > 0 && !engine->mbNewImpulseReady)
+                return true;
+        }
+        return false;
+    };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (anyPending() && juce::Time::getMillisecondCounterHiRes() - start < 10000.0)
+        juce::Thread::sleep (5);
+    if (anyPending())
+        writeLogAlways (gsLogText, "Timeout waiting for NewImpulseLoading");
+}
+
+void VandrelProcess::prepareChannel (int channel)
+{
+    if (!juce::isPositiveAndBelow (channel, kMaxChannels) || miHostSampleRate <= 0)
+        return;
+
+    const auto c = (size_t)channel;
+    const double rate = channelRateForHostRate (miHostSampleRate);
+    if (auto* powerAmp = mpPowerAmp[c].get())
+    {
+        powerAmp->setSampleRate (rate);
+        powerAmp->updateAllParameters();
+    }
+    if (auto* engine = mpSimulation[c].get())
+    {
+        engine->setBlockSizeAndRate (miHostBlockSize, miHostSampleRate);
+        engine->updateAllParameters();
+    }
+    if (auto* equalizer = mpEqualizer[c].get())
+    {
+        equalizer->setSampleRate (rate);
+        equalizer->updateAllParameters();
+    }
+    if (auto* exciter = mpExciter[c].get())
+        exciter->setSampleRate (rate);
+    if (auto* compressor = mpCompressor[c].get())
+    {
+        compressor->setSampleRate (rate);
+        compressor->updateAllParameters();
+    }
+    if (auto* reverb = mpReverb[c].get())
+    {
+        reverb->setSampleRate (rate);
+        reverb->updateAllParameters();
+    }
+}
+
+void VandrelProcess::resetDspState()
+{
+    for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+    {
+        const auto slot = (size_t)c;
+        if (mpPowerAmp[slot] != nullptr)
+            mpPowerAmp[slot]->reset();
+        if (mpSimulation[slot] != nullptr)
+            mpSimulation[slot]->clearOverlap();
+        if (mpEqualizer[slot] != nullptr)
+            mpEqualizer[slot]->reset();
+        if (mpExciter[slot] != nullptr)
+            mpExciter[slot]->reset();
+        if (mpCompressor[slot] != nullptr)
+            mpCompressor[slot]->reset();
+        if (mpReverb[slot] != nullptr)
+            mpReverb[slot]->reset();
+        std::fill (std::begin (mfUnconvolvedHistory[c]), std::end (mfUnconvolvedHistory[c]), 0.0f);
+    }
+
+    if (mbUpsampling || mbDownsampling)
+    {
+        for (auto* resamplers : {mpUpsampler, mpDownsampler})
+            for (int i = 0; i < 2; ++i)
+                if (resamplers[i] != nullptr)
+                    resamplers[i]->reset();
+    }
+    mbHalfRatePairPending = false;
+    mfHalfRateCarry[0] = mfHalfRateCarry[1] = 0.0f;
 }
 
 void VandrelProcess::releaseResources() {}
 
+//==============================================================================
 void VandrelProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    mAudioThreadId = juce::Thread::getCurrentThreadId();
+
+    // Untouched at an unsupported rate, silent while suspended.
+    if (mbRateDisabled)
+        return;
+    if (isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+    const int n = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (n <= 0)
+        return;
+
     // A mono input feeds both outputs.
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
+    if (getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2 && numChannels >= 2 &&
+        !buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    // Input level and meters.
+    // The editor frame tells whether an editor is open; the framework's own
+    // question takes a lock the message thread holds while it builds one.
+    mbMetersFresh = true;
+    const bool metering = mpMainInterface != nullptr;
+    applyLevel (buffer, n, mfInputGain, mfInputGainTarget);
+    if (metering)
+        updateMeterPeaks (1, buffer);
+
+    // A host block longer than announced goes through in parts of the
+    // prepared size, so the buffers never need to grow.
+    const int longest = juce::jmax (1, miHostBlockSize);
+    if (n <= longest)
+    {
+        processAtChannelRate (buffer, n);
+    }
+    else
+    {
+        for (int start = 0; start < n; start += longest)
+        {
+            const int length = juce::jmin (longest, n - start);
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            processAtChannelRate (part, length);
+        }
+    }
+
+    // Output level and meters.
+    applyLevel (buffer, n, mfOutputGain, mfOutputGainTarget);
+    if (metering)
+        updateMeterPeaks (2, buffer);
+}
+
+void VandrelProcess::processAtChannelRate (juce::AudioBuffer<float>& buffer, int n)
+{
+    const int numChannels = buffer.getNumChannels();
+
+    if (!mbUpsampling && !mbDownsampling)
+    {
+        processChannels (buffer, n);
+        return;
+    }
+
+    if (mpRateBuffer == nullptr || numChannels < 1)
+        return;
+    auto& rateBuffer = *mpRateBuffer;
+    const int resampled = juce::jmin (numChannels, rateBuffer.getNumChannels(), 2);
+    for (int ch = 0; ch < resampled; ++ch)
+        if (mpUpsampler[ch] == nullptr || mpDownsampler[ch] == nullptr)
+            return;
+
+    if (mbUpsampling)
+    {
+        for (int ch = 0; ch < resampled; ++ch)
+            mpUpsampler[ch]->upsample (n, rateBuffer.getWritePointer (ch), buffer.getReadPointer (ch));
+        processChannels (rateBuffer, 2 * n);
+        for (int ch = 0; ch < resampled; ++ch)
+            mpDownsampler[ch]->downsample (n, buffer.getWritePointer (ch), rateBuffer.getReadPointer (ch));
+        return;
+    }
+
+    // Host samples are paired across blocks: an odd block leaves its last
+    // sample's pair open for the next block, which completes it, so every
+    // output sample of every block is produced.
+    const bool midPair = mbHalfRatePairPending;
+    const int m = halfRateCount (midPair, n);
+    for (int ch = 0; ch < resampled; ++ch)
+        downsampleHostBlock (*mpDownsampler[ch], midPair, n, rateBuffer.getWritePointer (ch),
+                             buffer.getReadPointer (ch));
+    if (m > 0)
+        processChannels (rateBuffer, m);
+    for (int ch = 0; ch < resampled; ++ch)
+        upsampleHostBlock (*mpUpsampler[ch], midPair, n, buffer.getWritePointer (ch), rateBuffer.getReadPointer (ch),
+                           mfHalfRateCarry[ch]);
+    mbHalfRatePairPending = nextStartsMidPair (midPair, n);
+}
+
+void VandrelProcess::applyLevel (juce::AudioBuffer<float>& buffer, int n, float& gain, float target)
+{
+    if (target != gain)
+    {
+        buffer.applyGainRamp (0, 0, n, gain, target);
+        if (buffer.getNumChannels() >= 2)
+            buffer.applyGainRamp (1, 0, n, gain, target);
+        gain = target;
+    }
+    else
+    {
+        buffer.applyGain (0, n, target);
+    }
+}
+
+void VandrelProcess::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (!mbRateDisabled && getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2 &&
+        buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 }
 
-void VandrelProcess::getStateInformation (juce::MemoryBlock&) {}
+void VandrelProcess::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (!mbRateDisabled && getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2 &&
+        buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
 
-void VandrelProcess::setStateInformation (const void*, int) {}
+void VandrelProcess::processChannels (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (mpMixBuffer == nullptr)
+        return;
+    if (mbStorePageRequested)
+    {
+        processPreview (buffer, numSamples);
+        return;
+    }
+    mMixer.process (buffer, numSamples);
+}
 
+void VandrelProcess::updateCrossfadeRamp (int length)
+{
+    if (length == miCrossfadeLength || mpCrossfadeRamp == nullptr || length < 1 || length > miCrossfadeCapacity)
+        return;
+    // i / (n - 1), from exactly 0 to exactly 1; a one-sample block takes the new state at once.
+    if (length == 1)
+        mpCrossfadeRamp[0] = 1.0f;
+    else
+        for (int i = 0; i < length; ++i)
+            mpCrossfadeRamp[i] = (float)i / (float)(length - 1);
+    miCrossfadeLength = length;
+}
+
+void VandrelProcess::processChannel (float* samples, int n, int channel)
+{
+    if (samples == nullptr || n <= 0 || !juce::isPositiveAndBelow (channel, kMaxChannels))
+        return;
+
+    updateCrossfadeRamp (n);
+    const int fftSize = FftSetBySize::fftSizeFor (n + VandrelSimulationHP::kImpulseLength);
+    const int sizeIndex = log2OfPowerOfTwo (fftSize) - FftSetBySize::kMinSizeLog2;
+
+    // Power amplifier and cabinet. Channels of one side get the same input
+    // from the mixer, so while their power amplifiers are off or linked they
+    // can share the transforms of the source channel's input.
+    const auto c = (size_t)channel;
+    const float* values = mfVandrelParam + kParamsPerChannel * channel;
+    auto* powerAmp = mpPowerAmp[c].get();
+    auto* engine = mpSimulation[c].get();
+    const bool convolve = engine != nullptr && !mbImpulseUnavailable[channel];
+    const int sourceChannel = miSpectraSourceChannel[channel & 1];
+    const auto* source =
+        juce::isPositiveAndBelow (sourceChannel, kMaxChannels) ? mpSimulation[(size_t)sourceChannel].get() : nullptr;
+
+    auto runPowerAmp = [&]
+    {
+        if (powerAmp != nullptr)
+            powerAmp->process (samples, n);
+    };
+    auto convolveOwnInput = [&]
+    {
+        if (engine != nullptr)
+            engine->computeInputSpectra (samples, n, sizeIndex);
+        if (convolve)
+            engine->processConvolution (samples, n, fftSize, sizeIndex, nullptr);
+    };
+
+    if (values[3] > 0.5f && !mbPowerAmpLinked)
+    {
+        mbSharesInputSpectra[channel] = false;
+        runPowerAmp();
+        if (convolve)
+            engine->process (samples, n, fftSize, sizeIndex);
+    }
+    else if (channel == sourceChannel || source == nullptr || !source->mbInputSpectraValid)
+    {
+        mbSharesInputSpectra[channel] = false;
+        runPowerAmp();
+        convolveOwnInput();
+    }
+    else if (!mbSharesInputSpectra[channel])
+    {
+        mbSharesInputSpectra[channel] = true;
+        runPowerAmp();
+        convolveOwnInput();
+    }
+    else
+    {
+        // The power amplifier runs here too: the cabinet's dry share and the
+        // amplifier's own state follow this channel's signal.
+        runPowerAmp();
+        if (convolve)
+            engine->processConvolution (samples, n, fftSize, sizeIndex, source->mpInputSpectra);
+    }
+    if (!convolve)
+        delayUnconvolved (channel, samples, n);
+
+    if (mpEqualizer[c] != nullptr)
+        mpEqualizer[c]->process (samples, n);
+    if (mpExciter[c] != nullptr)
+        mpExciter[c]->process (samples, n);
+    if (mpCompressor[c] != nullptr)
+        mpCompressor[c]->process (samples, n);
+    if (mpMainInterface != nullptr)
+        updateGainReductionMeter();
+    if (mpReverb[c] != nullptr)
+        mpReverb[c]->process (samples, n);
+}
+
+static_assert (kMaxUnconvolvedDelay == VandrelSimulationHP::kMaxDryDelay);
+
+void VandrelProcess::delayUnconvolved (int channel, float* samples, int n)
+{
+    // The dry delay the cabinet stage would have given the signal.
+    const int delay = juce::jmin (VandrelSimulationHP::dryDelayForRate (miHostSampleRate), kMaxUnconvolvedDelay);
+    if (delay <= 0)
+        return;
+
+    float* history = mfUnconvolvedHistory[channel];
+    float next[kMaxUnconvolvedDelay];
+    for (int k = 0; k < kMaxUnconvolvedDelay; ++k)
+    {
+        const int fromEnd = kMaxUnconvolvedDelay - k;
+        next[k] = fromEnd <= n ? samples[n - fromEnd] : history[kMaxUnconvolvedDelay - (fromEnd - n)];
+    }
+    for (int k = n - 1; k >= delay; --k)
+        samples[k] = samples[k - delay];
+    for (int k = 0; k < juce::jmin (delay, n); ++k)
+        samples[k] = history[kMaxUnconvolvedDelay - delay + k];
+    std::copy (std::begin (next), std::end (next), history);
+}
+
+void VandrelProcess::processPreview (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    updateCrossfadeRamp (numSamples);
+    if (buffer.getNumChannels() >= 1 && mpPreviewPowerAmp[0] != nullptr)
+        mpPreviewPowerAmp[0]->process (buffer.getWritePointer (0), numSamples);
+    if (buffer.getNumChannels() >= 2 && mpPreviewPowerAmp[1] != nullptr)
+        mpPreviewPowerAmp[1]->process (buffer.getWritePointer (1), numSamples);
+#if VANDREL_HAS_PREVIEW_SIMULATION
+    if (mpPreviewSimulation != nullptr)
+        mpPreviewSimulation->process (buffer, numSamples);
+#endif
+}
+
+//==============================================================================
+void VandrelProcess::updateMeterPeaks (int kind, const juce::AudioBuffer<float>& buffer)
+{
+    if (kind == 3)
+    {
+        updateGainReductionMeter();
+        return;
+    }
+    if (kind != 1 && kind != 2)
+        return;
+
+    const int first = kind == 1 ? 0 : 2;
+    const int n = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 1 || n <= 0)
+        return;
+    mfMeterPeak[first] = juce::jmax (mfMeterPeak[first], buffer.getMagnitude (0, 0, n));
+    if (buffer.getNumChannels() >= 2)
+        mfMeterPeak[first + 1] = juce::jmax (mfMeterPeak[first + 1], buffer.getMagnitude (1, 0, n));
+    else
+        mfMeterPeak[first + 1] = mfMeterPeak[first];
+}
+
+void VandrelProcess::updateGainReductionMeter()
+{
+    const int selected = miSelectedChannel;
+    if (juce::isPositiveAndBelow (selected, kMaxChannels) && mpCompressor[(size_t)selected] != nullptr)
+        mfMeterPeak[4] = juce::jmin (mfMeterPeak[4], currentGainOf (*mpCompressor[(size_t)selected], 0));
+}
+
+float VandrelProcess::takeMeterPeak (int index)
+{
+    if (!juce::isPositiveAndBelow (index, 5))
+        return 0.0f;
+    const float value = mfMeterPeak[index];
+    mfMeterPeak[index] = index == 4 ? 1.0f : 0.0f;
+    return value;
+}
+
+void VandrelProcess::deleteRemovedChannels()
+{
+    const auto removed = mMixer.takeChannelsToDelete();
+    if (removed == 0)
+        return;
+
+    // Taken out of the processor under the callback lock, destroyed outside
+    // it: an engine stops its impulse thread, which may take a while.
+    struct Engines
+    {
+        std::unique_ptr<PowerAmpSimulation> powerAmp;
+        SimulationPtr simulation;
+        std::unique_ptr<SixBandEqualizer> equalizer;
+        std::unique_ptr<ExciterFilter> exciter;
+        std::unique_ptr<Compressor> compressor;
+        std::unique_ptr<ReverbSimulation> reverb;
+    };
+    std::array<Engines, kMaxChannels> taken;
+    std::uint32_t deleted = 0;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        for (int c = 0; c < kMaxChannels; ++c)
+        {
+            // A channel added again before its deletion keeps its engines.
+            if ((removed & (1u << c)) == 0 || c < miNumChannels || c < miMixedChannelCount)
+                continue;
+            const auto slot = (size_t)c;
+            taken[slot] = {std::move (mpPowerAmp[slot]), std::move (mpSimulation[slot]), std::move (mpEqualizer[slot]),
+                           std::move (mpExciter[slot]),  std::move (mpCompressor[slot]), std::move (mpReverb[slot])};
+            deleted |= 1u << c;
+        }
+    }
+
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        if ((deleted & (1u << c)) == 0)
+            continue;
+        auto& engines = taken[(size_t)c];
+        engines.powerAmp.reset();
+        engines.simulation.reset();
+        engines.equalizer.reset();
+        engines.exciter.reset();
+        engines.compressor.reset();
+        engines.reverb.reset();
+        const juce::ScopedLock lock (mCatalogueLock);
+        mUserImpulses[c].clear();
+    }
+}
+
+//==============================================================================
 const juce::String VandrelProcess::getParameterName (int p)
 {
     if (p < 0 || p >= kNumHostParams)
@@ -805,15 +1448,11 @@ const juce::String VandrelProcess::getParameterName (int p)
 float VandrelProcess::getParameter (int p)
 {
     if (p < 0 || p >= kNumHostParams)
+    {
+        writeLog (gsLogText, 2, "getParameter out of range");
         return 0.0f;
+    }
     return mfVandrelParam[p];
-}
-
-const juce::String VandrelProcess::getParameterText (int p)
-{
-    if (p < 0 || p >= kNumHostParams)
-        return {};
-    return juce::String (mfVandrelParam[p], 3);
 }
 
 float VandrelProcess::getParameterDefaultValue (int p)
@@ -821,16 +1460,524 @@ float VandrelProcess::getParameterDefaultValue (int p)
     if (p < 0 || p >= kNumHostParams)
         return 0.0f;
     const int d = descriptorOfHostIndex (p);
-    if (d == 72)
+    if (d == kDescChannelPan)
         return (channelOfHostIndex (p) % 2 == 0) ? 0.0f : 1.0f;
     return gParameterDescriptors[d].normalisedDefault;
 }
 
-void VandrelProcess::setParameter (int p, float value)
+juce::String VandrelProcess::getCabinetNameForIndex (int c, int index) const
+{
+    const juce::ScopedLock lock (mCatalogueLock);
+    const int numOfficial = miNumOfficialCabinets;
+    if (index < 0)
+        return {};
+    if (index < numOfficial)
+        return index < mOfficialCabinets.size() ? mOfficialCabinets.getReference (index).CabName : juce::String();
+    const auto& impulses = mUserImpulses[c];
+    const int user = index - numOfficial;
+    return user < impulses.size() ? impulses.getReference (user).CabName : juce::String();
+}
+
+const juce::String VandrelProcess::getParameterText (int p)
 {
     if (p < 0 || p >= kNumHostParams)
+        return {};
+
+    const int d = descriptorOfHostIndex (p);
+    const int c = channelOfHostIndex (p);
+    const auto& descriptor = gParameterDescriptors[d];
+    const float x = juce::jlimit (0.0f, 1.0f, std::isnan (mfVandrelParam[p]) ? 0.0f : mfVandrelParam[p]);
+    const juce::String unit (descriptor.unit);
+    auto onOff = [x] { return juce::String (x > 0.5f ? "On" : "Off"); };
+    auto percent = [x] { return juce::String (roundHalfEven (100.0 * x)) + " %"; };
+
+    switch (d)
+    {
+        case 0:
+        case 1:
+        {
+            const double db = d == 0 ? mfInputLevelDb : mfOutputLevelDb;
+            return juce::String (roundHalfEven (db / descriptor.step) * descriptor.step, 1) + " dB";
+        }
+        case 2:
+            return x > 0.5f ? "Arcade" : "Simu";
+        case 3:
+        case 9:
+        case 18:
+        case 26:
+        case 29:
+        case 35:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 68:
+        case 69:
+        case 70:
+            return onOff();
+        case 4:
+            return gTubeModels[juce::jmin (7, (int)(8.0f * x))].name;
+        case 5:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 30:
+        case 34:
+            return juce::String (roundHalfEven (descriptor.minimum + x * (descriptor.maximum - descriptor.minimum))) +
+                   " " + unit;
+        case 8:
+            return x > 0.5f ? "Pentode" : "Triode";
+        case 10:
+            return getCabinetNameForIndex (c, roundHalfEven ((double)(1000.0f * x)));
+        case 11:
+            return mMicSlots[c][juce::jmin (7, (int)(8.0f * x))].name;
+        case 14:
+            return x > 0.5f ? "Back" : "Front";
+        case 19:
+        {
+            const int mode = (int)std::floor (3.0f * x);
+            return mode == 0 ? "Guitar" : (mode == 1 ? "Bass" : "Parametric");
+        }
+        case 31:
+        case 32:
+        case 33:
+        case 41:
+        case 71:
+        {
+            const double* table = getParameterStepTable (d);
+            const int step = juce::jlimit (0, kNumSteps - 1, roundHalfEven (127.0 * x));
+            return juce::String (table[step], 1) + " " + unit;
+        }
+        case 36:
+            return gReverbRoomNames[juce::jmin (8, roundHalfEven (9.0 * x))];
+        case kDescChannelPan:
+        {
+            const double g = 126.0 * x - 63.0;
+            return juce::String (roundHalfEven (g)) + (g > 0.0 ? " R" : " L");
+        }
+        default:
+            return percent();
+    }
+}
+
+//==============================================================================
+void VandrelProcess::setChannelParameter (int channel, int d, float value)
+{
+    setParameter (d + kParamsPerChannel * channel, value);
+}
+
+float VandrelProcess::getChannelParameter (int channel, int d)
+{
+    return getParameter (d + kParamsPerChannel * channel);
+}
+
+bool VandrelProcess::isParameterActive (int d) const
+{
+    if (!juce::isPositiveAndBelow (d, kNumDescriptors))
+        return false;
+    switch (gParameterDescriptors[d].kind)
+    {
+        case kKindBothModes:
+            return true;
+        case kKindSimulationOnly:
+            return !mbArcadeMode;
+        case kKindArcadeOnly:
+            return mbArcadeMode;
+        default:
+            return false;
+    }
+}
+
+void VandrelProcess::setParameter (int p, float value)
+{
+    // Out-of-range indexes and values that are not numbers are ignored;
+    // values outside 0..1 are held at its ends.
+    if (p < 0 || p >= kNumHostParams || !sanitiseHostValue (value))
         return;
+
+    applyParameterValue (p, value);
+
+    // The other channel of a linked pair follows.
+    const int d = descriptorOfHostIndex (p);
+    const int pair = (p - kNumGlobalParams) / (2 * kParamsPerChannel);
+    if (mbPairLinked != nullptr && juce::isPositiveAndBelow (pair, kNumPairs) && mbPairLinked[(size_t)pair])
+    {
+        if (p < kNumGlobalParams || d >= kDescChannelOnOff)
+            return;
+        const int partner = channelOfHostIndex (p) % 2 != 0 ? p - kParamsPerChannel : p + kParamsPerChannel;
+        if (getParameter (partner) != value || d == kDescMikingCabinet)
+            applyParameterValue (partner, value);
+    }
+
+    // Linked power amplifiers share their settings.
+    if (mbPowerAmpLinked && d >= 3 && d <= 8)
+    {
+        const int own = channelOfHostIndex (p);
+        const float shared = getParameter (p);
+        for (int i = 0; i < juce::jmin (miNumChannels, kMaxChannels); ++i)
+            if (i != own)
+                applyParameterValue (d + kParamsPerChannel * i, shared);
+    }
+
+    // Parameter traces, never from the audio thread.
+    if (p < 283 && giLogLevel.load (std::memory_order_relaxed) >= 2 &&
+        juce::Thread::getCurrentThreadId() != mAudioThreadId.load())
+        writeLog (gsLogText, 2, "    ~setParameter %i %s", p, juce::String (value).toRawUTF8());
+}
+
+void VandrelProcess::applyParameterValue (int p, float value)
+{
+    if (p < 0 || p >= kNumHostParams || !sanitiseHostValue (value))
+        return;
+
+    if (p < kNumGlobalParams)
+    {
+        if (mfVandrelParam[p] == value)
+            return;
+        mfVandrelParam[p] = value;
+        if (p == 0)
+        {
+            mfInputLevelDb = -12.0f + 24.0f * value;
+            mfInputGainTarget = (float)std::pow (10.0, mfInputLevelDb / 20.0);
+        }
+        else if (p == 1)
+        {
+            mfOutputLevelDb = -12.0f + 24.0f * value;
+            mfOutputGainTarget = (float)std::pow (10.0, mfOutputLevelDb / 20.0);
+        }
+        else
+        {
+            mbArcadeMode = roundHalfEven (value) != 0;
+        }
+        return;
+    }
+
     mfVandrelParam[p] = value;
+    const int c = channelOfHostIndex (p);
+    const int d = descriptorOfHostIndex (p);
+    if (c >= miNumChannels)
+        return;
+
+    switch (gParameterDescriptors[d].kind)
+    {
+        case kKindBothModes:
+            setChannelAudioParameter (c, d, value);
+            break;
+        case kKindSimulationOnly:
+            if (!mbArcadeMode)
+                setChannelAudioParameter (c, d, value);
+            break;
+        case kKindArcadeOnly:
+            if (mbArcadeMode)
+                applyArcadeControl (c, d, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void VandrelProcess::applyArcadeControl (int, int, float)
+{
+    // The Arcade controls act through the Arcade conversion's mapping onto the
+    // simulation parameters of their channel.
+}
+
+void VandrelProcess::setChannelAudioParameter (int channel, int d, float value)
+{
+    if (!juce::isPositiveAndBelow (channel, kMaxChannels) || d < kNumGlobalParams || d >= kNumDescriptors ||
+        !sanitiseHostValue (value))
+        return;
+
+    // An inactive parameter reaches the audio value only.
+    const auto c = (size_t)channel;
+    const int p = hostIndexOf (channel, d);
+    mfAudioParam[c][d] = value;
+    if (isParameterActive (d) && mfVandrelParam[p] != value)
+        mfVandrelParam[p] = value;
+
+    // The channel's objects change between blocks, never during one.
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        auto* powerAmp = mpPowerAmp[c].get();
+        auto* engine = mpSimulation[c].get();
+        auto* equalizer = mpEqualizer[c].get();
+        auto* compressor = mpCompressor[c].get();
+        auto* reverb = mpReverb[c].get();
+
+        switch (d)
+        {
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+                if (d == 3)
+                    updateSpectraSourceChannels();
+                if (powerAmp != nullptr)
+                    powerAmp->parameterChanged (d);
+                break;
+            case kDescMikingOnOff:
+                updateSpectraSourceChannels();
+                if (engine != nullptr)
+                    engine->parameterChanged (d);
+                break;
+            case kDescMikingCabinet:
+                applyCabinetValue (channel, value);
+                break;
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
+            case 16:
+            case 17:
+                if (engine != nullptr)
+                    engine->parameterChanged (d);
+                break;
+            case 19:
+                if (equalizer != nullptr)
+                {
+                    equalizer->parameterChanged (d);
+                    writeBackEqualizerBands (channel);
+                }
+                break;
+            case 26:
+            case 27:
+            case 28:
+                if (mpExciter[c] != nullptr)
+                    mpExciter[c]->parameterChanged (d, value);
+                break;
+            case 29:
+            case 30:
+            case 31:
+            case 32:
+            case 33:
+            case 34:
+                if (compressor != nullptr)
+                    compressor->parameterChanged (d);
+                break;
+            case 35:
+            case 37:
+            case 38:
+            case 39:
+            case 40:
+                if (reverb != nullptr)
+                    reverb->parameterChanged (d);
+                break;
+            case 36:
+                if (reverb != nullptr)
+                {
+                    reverb->parameterChanged (d);
+                    writeBackReverbRoom (channel, roundHalfEven (9.0 * value));
+                }
+                break;
+            case kDescChannelOnOff:
+                updateSpectraSourceChannels();
+                break;
+            default:
+                // 18, 20 to 25 and 41 to 58: the equaliser; 59 to 67 and 69
+                // to 72 are read by the block processing itself.
+                if (equalizer != nullptr && (d == 18 || (d >= 20 && d <= 25) || (d >= 41 && d <= 58)))
+                    equalizer->parameterChanged (d);
+                break;
+        }
+    }
+
+    // The miking values the engine took become the host values again.
+    if ((d == kDescMikingOnOff || (d >= 11 && d <= 17)) && (isParameterActive (d) || mbArcadeMode) &&
+        mfVandrelParam[p] != mfAudioParam[c][d])
+        mfVandrelParam[p] = mfAudioParam[c][d];
+}
+
+void VandrelProcess::applyCabinetValue (int channel, float value)
+{
+    const auto c = (size_t)channel;
+    auto* engine = mpSimulation[c].get();
+    const int index = roundHalfEven ((double)(1000.0f * value));
+
+    juce::String path, name;
+    bool official = false;
+    {
+        const juce::ScopedLock lock (mCatalogueLock);
+        official = index >= 0 && index < miNumOfficialCabinets;
+        if (official && index < mOfficialCabinets.size())
+        {
+            path = mOfficialCabinets.getReference (index).CabPath;
+            name = mOfficialCabinets.getReference (index).CabName;
+        }
+        else if (!official)
+        {
+            const int user = index - miNumOfficialCabinets;
+            if (juce::isPositiveAndBelow (user, mUserImpulses[c].size()))
+                path = mUserImpulses[c].getReference (user).CabPath;
+        }
+    }
+
+    // An installed cabinet already applied is not loaded again; the built-in
+    // ones and user impulses always are.
+    const bool builtIn = name == kBuiltInCabinetCaldora || name == kBuiltInCabinetMorvenna;
+    if (!official || path != msAppliedCabinetPath[c] || builtIn)
+    {
+        msAppliedCabinetPath[c] = path;
+        if (engine != nullptr && engine->selectCabinetFromParameter())
+            engine->reloadImpulse();
+    }
+
+    if (official && index != mCabSelected[c].catalogueIndex)
+    {
+        auto view = mFilterThread.lockResults();
+        if (view.mpAllItems != nullptr)
+        {
+            for (const auto& item : *view.mpAllItems)
+            {
+                if (item.catalogueIndex == index)
+                {
+                    setCabSelected (item, channel);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void VandrelProcess::writeBackEqualizerBands (int channel)
+{
+    auto* equalizer = mpEqualizer[(size_t)channel].get();
+    float frequency[6] = {}, q[6] = {};
+    if (equalizer == nullptr || !bandDesignOf (*equalizer, frequency, q, 0))
+        return;
+
+    auto apply = [this, channel] (int d, float value) { applyParameterValue (hostIndexOf (channel, d), value); };
+    auto applyAgain = [this, channel] (int d)
+    {
+        const int p = hostIndexOf (channel, d);
+        applyParameterValue (p, mfVandrelParam[p]);
+    };
+    for (int b = 0; b < 6; ++b)
+    {
+        const double hz = b == 5 ? frequency[b] / 1000.0 : (double)frequency[b];
+        apply (41 + b, (float)findParameterStep (41 + b, hz) / 127.0f);
+        applyAgain (47 + b);
+    }
+    applyAgain (53);
+    for (int i = 0; i < 4; ++i)
+        if (q[1 + i] > 0.0f)
+            apply (54 + i, (float)findParameterStep (54 + i, 1.0 / q[1 + i]) / 127.0f);
+    applyAgain (58);
+}
+
+void VandrelProcess::writeBackReverbRoom (int channel, int room)
+{
+    auto* reverb = mpReverb[(size_t)channel].get();
+    float values[3] = {};
+    if (juce::isPositiveAndBelow (room, kNumPresetReverbRooms))
+    {
+        const auto& record = gReverbRooms[room];
+        values[0] = record.delay / 100.0f;
+        values[1] = record.feedback / 100.0f;
+        values[2] = record.lowpass / 100.0f;
+    }
+    else if (reverb == nullptr || !customRoomOf (*reverb, values, 0))
+    {
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        applyParameterValue (hostIndexOf (channel, 37 + i), values[i]);
+}
+
+void VandrelProcess::updateSpectraSourceChannels()
+{
+    const int count = juce::jlimit (0, kMaxChannels, miNumChannels);
+    for (int side = 0; side < 2; ++side)
+    {
+        int first = -1, last = -1;
+        for (int c = side; c < count; c += 2)
+        {
+            last = c;
+            if (first < 0 && mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)] != 0.0f)
+                first = c;
+        }
+        if (last < 0)
+            continue;
+        const int start = first >= 0 ? first : last;
+        int source = start;
+        if (!mbPowerAmpLinked)
+        {
+            for (int c = start; c < count; c += 2)
+            {
+                if (mfVandrelParam[hostIndexOf (c, 3)] == 0.0f)
+                {
+                    source = c;
+                    break;
+                }
+            }
+        }
+        miSpectraSourceChannel[side] = source;
+    }
+}
+
+void VandrelProcess::setPreviewParam (int i, float value)
+{
+    if (i < 0 || i >= kNumPreviewParams || !sanitiseHostValue (value))
+        return;
+
+    // The preview shares the global levels; its Arcade value changes nothing.
+    if (i < kNumGlobalParams)
+    {
+        if (i == 2)
+            mfVandrelParam[2] = value;
+        else
+            applyParameterValue (i, value);
+        return;
+    }
+
+    const juce::ScopedLock lock (getCallbackLock());
+    if (mfPreviewParam[i] == value)
+        return;
+    mfPreviewParam[i] = value;
+    if (i <= 8)
+    {
+        for (auto& powerAmp : mpPreviewPowerAmp)
+            if (powerAmp != nullptr)
+                powerAmp->parameterChanged (i);
+    }
+#if VANDREL_HAS_PREVIEW_SIMULATION
+    else if (i != kDescMikingCabinet && mpPreviewSimulation != nullptr)
+    {
+        mpPreviewSimulation->parameterChanged (i);
+    }
+#endif
+}
+
+void VandrelProcess::logParameters()
+{
+    writeLogAlways (gsLogText, "**********************Params**********************");
+    for (int p = 0; p < kNumHostParams; ++p)
+    {
+        const int c = channelOfHostIndex (p);
+        if (c >= miNumChannels)
+            break;
+        const int d = descriptorOfHostIndex (p);
+        writeLogAlways (gsLogText, "%i - %s : %f | %f", c, gParameterDescriptors[d].name, (double)mfVandrelParam[p],
+                        (double)mfAudioParam[c][d]);
+    }
+    writeLogAlways (gsLogText, "**************************************************");
+}
+
+//==============================================================================
+void VandrelProcess::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateChunk::write (*this, destData);
+}
+
+void VandrelProcess::setStateInformation (const void* data, int sizeInBytes)
+{
+    StateChunk::restore (*this, data, sizeInBytes);
 }
 
 //==============================================================================

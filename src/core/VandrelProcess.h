@@ -13,6 +13,7 @@
 #include "cabinets/CabinetDescription.h"
 #include "cabinets/FilterThread.h"
 #include "core/ChannelEngines.h"
+#include "core/ChannelMixer.h"
 #include "core/ChannelTypes.h"
 #include "core/EventHandlers.h"
 #include "core/ParameterTables.h"
@@ -23,6 +24,7 @@
 #include "network/StoreRecords.h"
 
 #include <array>
+#include <atomic>
 #include <list>
 #include <memory>
 
@@ -40,6 +42,8 @@ constexpr int kNumCabinetSlots = kMaxChannels + 1;
 constexpr int kNumPairs = kMaxChannels / 2;
 constexpr int kImpulseDisplayPoints = 200;
 constexpr int kNumPreviewParams = 18;
+// The longest dry delay of a channel (samples at the channel rate).
+constexpr int kMaxUnconvolvedDelay = 22;
 
 class VandrelProcess : public juce::AudioProcessor,
                        public DownloadUpdateThread::Listener,
@@ -55,11 +59,39 @@ public:
     ~VandrelProcess() override;
 
     //==============================================================================
+    // Block processing. prepareToPlay runs on a host thread with processing
+    // suspended; processBlock and everything it calls run on the audio thread
+    // under the callback lock, never allocate, never wait for a worker and
+    // never write the log.
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    void reset() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // The mixer at the channel rate, in place; the store preview while the
+    // store page is requested.
+    void processChannels (juce::AudioBuffer<float>& buffer, int numSamples);
+    // One channel's chain of stages, in place, at the channel rate.
+    void processChannel (float* samples, int numSamples, int channel);
+    void processPreview (juce::AudioBuffer<float>& buffer, int numSamples);
+    // Gives one channel's engines the current channel rate and block size.
+    void prepareChannel (int channel);
+    // Clears the state of every channel's stages and of the resamplers.
+    void resetDspState();
+    // Meter values: kind 1 input, 2 output (peaks of the buffer's first two
+    // channels), 3 gain reduction (the selected channel's compressor). The
+    // caller decides whether an editor is there to show them.
+    void updateMeterPeaks (int kind, const juce::AudioBuffer<float>& buffer);
+    // Returns a meter value and resets it (0 for the peaks, 1 for the gain reduction).
+    float takeMeterPeak (int index);
+
+    // The channel rate for a host rate: doubled at 44.1 and 48 kHz, halved at
+    // 176.4 and 192 kHz, the same at 88.2 and 96 kHz; 0 at any other rate.
+    static double channelRateForHostRate (double hostRate);
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
@@ -94,6 +126,46 @@ public:
 
     // Latency in samples at a host rate, -1 at an unsupported rate.
     static int latencyForSampleRate (double sampleRate);
+
+    // Channel parameters by channel and descriptor (3 to 72).
+    void setChannelParameter (int channel, int d, float value);
+    float getChannelParameter (int channel, int d);
+    // Whether a descriptor acts in the current mode (kind 2 always, kind 1 in
+    // the full simulation, kind 0 in Arcade mode).
+    bool isParameterActive (int d) const;
+    // Stores a host value and turns it into processor state; the host is not told.
+    void applyParameterValue (int p, float value);
+    // Hands one value of one channel to the channel's objects, under the callback lock.
+    void setChannelAudioParameter (int channel, int d, float value);
+    // The store preview's 18 values.
+    void setPreviewParam (int i, float value);
+    // Writes every parameter of the channels in use to the log.
+    void logParameters();
+    // For the even and the odd channels, the channel whose convolution input
+    // spectra the others of that side may share.
+    void updateSpectraSourceChannels();
+
+    //==============================================================================
+    // The host state chunk (StateChunk.cpp) and what restoring it needs: the
+    // channel count (ChannelCount.cpp) and each channel's user impulse files and
+    // cabinet restore (UserImpulseFiles.cpp).
+    juce::MemoryBlock writeExtraStateInfo();
+    void readExtraStateInfo (const juce::MemoryBlock& trailer);
+    void setNumChannels (int count, bool notify);
+    void addChannel();
+    void initChannel (int c);
+    void updateMicSlots (int c);
+    void convertChannelsForArcadeMode (bool on);
+    void addUserImpulseToChannel (int c, const juce::String& path);
+    int loadUserImpulse (const juce::String& path, int c); // the list index, or -1
+    bool findUserImpulseInChannel (int c, const juce::String& nameOrPath, int& index);
+    juce::String locateUserImpulseFile (const juce::String& storedPath);
+    juce::String findUserImpulseFile (bool userImpulse, const juce::String& name, const juce::String& folder);
+    juce::String getChannelCabinetPath (int c);
+    void restoreChannelCabinets (int c, const juce::String& nameOrPath, bool isCabinetFile);
+    void restartPreviewDownloads();
+    // Queues a notice unless an equal one (same name and code) is queued.
+    static bool addCabinetNotice (juce::Array<CabinetNotice>& notices, const CabinetNotice& notice);
 
     //==============================================================================
     // Worker and broadcast callbacks (message thread).
@@ -239,6 +311,25 @@ public:
     bool mbRateDisabled = false;
     std::list<ImpulseUpdatedListener*> mImpulseUpdatedListeners;
 
+    // Block processing beyond the members above: the mixer (the algorithm over
+    // the fade state and buffers above), the capacity of the crossfade ramp,
+    // and the pairing of host samples while the channels run at half the host
+    // rate, with the output sample each side carries into the next block.
+    ChannelMixer mMixer{*this};
+    // Guards the processor's copies of the catalogue and the channels' user
+    // impulse lists against readers on host threads while they are replaced.
+    mutable juce::CriticalSection mCatalogueLock;
+    // The thread of the latest block, so that parameter traces are not
+    // written from it.
+    std::atomic<juce::Thread::ThreadID> mAudioThreadId{nullptr};
+    int miCrossfadeCapacity = 0;
+    bool mbHalfRatePairPending = false;
+    float mfHalfRateCarry[2] = {};
+    // The last input samples of each channel, oldest first: the dry delay of a
+    // channel without a usable impulse, so that it keeps the latency the host
+    // was told.
+    float mfUnconvolvedHistory[kMaxChannels][kMaxUnconvolvedDelay] = {};
+
 private:
     void fillMicSlots (int c, const CabinetDescription& record);
     void setUpFolders();
@@ -249,6 +340,18 @@ private:
     void setParameterDefaults();
     void buildChannelEngines (int c);
     void deleteChannelEngines (int c);
+    void deleteRemovedChannels();
+    void waitForChannelImpulses();
+    void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
+    void applyCabinetValue (int channel, float value);
+    void applyLevel (juce::AudioBuffer<float>& buffer, int numSamples, float& gain, float target);
+    void updateCrossfadeRamp (int length);
+    void delayUnconvolved (int channel, float* samples, int numSamples);
+    void updateGainReductionMeter();
+    void applyArcadeControl (int c, int d, float value);
+    void writeBackEqualizerBands (int c);
+    void writeBackReverbRoom (int c, int room);
+    juce::String getCabinetNameForIndex (int c, int index) const;
     void chooseInitialGuiSize();
     void logPluginFolder();
     void applyLoadedArcadeMode (bool on);

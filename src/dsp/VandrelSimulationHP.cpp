@@ -178,7 +178,7 @@ int VandrelSimulationHP::dryDelayForRate (double hostSampleRate) noexcept
 
 double VandrelSimulationHP::getHostSampleRate() const noexcept
 {
-    return mpProcessor != nullptr ? mpProcessor->getSampleRate() : 0.0;
+    return mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate;
 }
 
 int VandrelSimulationHP::getProcessorBlockSize() const

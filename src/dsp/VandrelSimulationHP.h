@@ -134,7 +134,8 @@ public:
     static int dryDelayForRate (double hostSampleRate) noexcept;
 
     ImpulseThread* getImpulseThread() const noexcept { return mpImpulseThread.get(); }
-    // The host rate the impulse thread computes for (0 until a host has set one).
+    // The host rate the impulse thread computes for (0 until a host has set
+    // one); without a processor, the rate given to setBlockSizeAndRate.
     double getHostSampleRate() const noexcept;
     int getChannel() const noexcept { return miChannel; }
     int getFftSize() const noexcept { return miFftSize; }

@@ -328,7 +328,13 @@ TEST_P (ResamplerResponse, DownsamplingKeepsThePassbandAndRejectsTheAlias)
 INSTANTIATE_TEST_SUITE_P (HalfBand, ResamplerResponse,
                           testing::Combine (testing::Values (0, 2),
                                             testing::Values (ToneCase{0.05, 0.01, 60.0}, ToneCase{0.2, 0.02, 55.0},
-                                                             ToneCase{0.3, 0.03, 50.0}, ToneCase{0.35, 0.06, 43.0})));
+                                                             ToneCase{0.3, 0.03, 50.0}, ToneCase{0.35, 0.06, 43.0})),
+                          [] (const testing::TestParamInfo<std::tuple<int, ToneCase>>& p)
+                          {
+                              const int permille = (int)std::lround (1000.0 * std::get<1> (p.param).cycles);
+                              return std::string (std::get<0> (p.param) == 0 ? "fpu_" : "sse_") + "tone" +
+                                     std::to_string (permille);
+                          });
 
 // Upsampling then downsampling delays by 12 channel-rate samples (two halves
 // of the 25-tap filter's centre delay at the high rate); the other order by

@@ -184,7 +184,26 @@ protected:
         engine->parameterChanged (VandrelSimulationHP::kDescMikingOverload);
         engine->setBlockSizeAndRate (hostBlock, rate);
         engine->prepare();
+        settleImpulseThread (*engine);
         return engine;
+    }
+
+    // The engine's own impulse thread answers prepare's request; the channel
+    // has no cabinet here, so the answer is a failed load with silent
+    // kernels. These tests hand their impulses over themselves: wait for that
+    // answer, stop the thread so that nothing else arrives, and start again
+    // from the freshly prepared state.
+    void settleImpulseThread (VandrelSimulationHP& engine)
+    {
+        ImpulseThread& thread = *engine.getImpulseThread();
+        EXPECT_TRUE (thread.isThreadRunning());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (!engine.mbNewImpulseReady && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        EXPECT_TRUE (engine.mbNewImpulseReady) << "the impulse thread answers prepare";
+        thread.stop();
+        engine.mbNewImpulseReady = false;
+        engine.mImpulse.clear();
     }
 
     // Runs x through the engine in blocks; before block b, deliveries[b]
@@ -252,7 +271,6 @@ TEST_F (VandrelSimulationHPTest, FftSizeFollowsTheInternalBlock)
     EXPECT_EQ (engine->mKernelSets[1].miSize, 4096);
     EXPECT_FALSE (engine->mbNewImpulseReady);
     EXPECT_EQ (engine->getImpulseThread()->getFftSize(), 4096);
-    EXPECT_TRUE (engine->getImpulseThread()->isThreadRunning());
 }
 
 TEST_F (VandrelSimulationHPTest, KernelsAreSilentUntilTheFirstImpulse)
@@ -990,10 +1008,10 @@ TEST_F (VandrelSimulationHPTest, AnInstalledImpulseIsAnnouncedOnTheMessageThread
         std::vector<int> channels;
         void impulseUpdated (int channel) override { channels.push_back (channel); }
     } listener;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // announcements of earlier tests
+    auto engine = makeEngine (512, 96000, 1.0f, 0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // announcements of earlier deliveries
     processor().addImpulseUpdatedListener (&listener);
 
-    auto engine = makeEngine (512, 96000, 1.0f, 0.0f);
     std::thread impulseThread ([&] { engine->handleMessage (*makeMessage (4096, dirac (1.0f))); });
     impulseThread.join();
     EXPECT_TRUE (listener.channels.empty()) << "not inside the delivery";

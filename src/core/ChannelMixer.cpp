@@ -1,0 +1,157 @@
+#include "core/ChannelMixer.h"
+
+#include "core/ParameterTables.h"
+#include "core/VandrelProcess.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kDescChannelOnOff = 68;
+constexpr int kDescChannelMute = 69;
+constexpr int kDescChannelSolo = 70;
+constexpr int kDescChannelVol = 71;
+constexpr int kDescChannelPan = 72;
+
+// A gain ramp over the first n samples of one channel, sample j getting
+// start + j (end - start) / n; a constant gain when both ends are equal.
+void applyRamp (juce::AudioBuffer<float>& buffer, int channel, int n, float start, float end)
+{
+    if (start == end)
+        buffer.applyGain (channel, 0, n, end);
+    else
+        buffer.applyGainRamp (channel, 0, n, start, end);
+}
+} // namespace
+
+float ChannelMixer::levelForVolume (float normalised)
+{
+    int step = 0;
+    if (normalised >= 1.0f)
+        step = kNumSteps - 1;
+    else if (normalised > 0.0f)
+        step = (int)(normalised * (float)(kNumSteps - 1));
+    return (float)std::pow (10.0, gStepTableLevelDb[step] / 20.0);
+}
+
+void ChannelMixer::panGains (float level, float pan, float& left, float& right)
+{
+    const double p = pan >= 1.0f ? 1.0 : (pan > 0.0f ? (double)pan : 0.0);
+    left = (float)(level * std::sin ((1.0 - p) * juce::MathConstants<double>::halfPi));
+    right = (float)(level * std::sin (p * juce::MathConstants<double>::halfPi));
+}
+
+bool ChannelMixer::isSwitchSet (float value, bool halfThreshold) noexcept
+{
+    return halfThreshold ? value >= 0.5f : value != 0.0f;
+}
+
+void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    auto& p = mProcessor;
+    if (p.mpMixBuffer == nullptr || p.mpChannelBuffer == nullptr)
+        return;
+
+    auto& mix = *p.mpMixBuffer;
+    auto& work = *p.mpChannelBuffer;
+    const int n = juce::jmin (numSamples, mix.getNumSamples(), work.getNumSamples());
+    if (n <= 0)
+        return;
+
+    mix.clear();
+    const bool stereo = buffer.getNumChannels() >= 2 && mix.getNumChannels() >= 2 && work.getNumChannels() >= 2;
+    const int count = juce::jlimit (0, kMaxChannels, p.miNumChannels);
+    auto value = [&p] (int c, int d) { return p.mfVandrelParam[hostIndexOf (c, d)]; };
+
+    bool anySolo = false;
+    for (int c = 0; c < count && !anySolo; ++c)
+        anySolo = value (c, kDescChannelSolo) != 0.0f;
+
+    // Removed channels are switched off, so that they fade out in this block,
+    // and are still run until the end of it.
+    if (count < p.miMixedChannelCount)
+    {
+        for (int c = count; c < p.miMixedChannelCount; ++c)
+            p.mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)] = 0.0f;
+    }
+    else if (count > p.miMixedChannelCount)
+    {
+        p.miMixedChannelCount = count;
+    }
+    const int mixed = juce::jlimit (0, kMaxChannels, p.miMixedChannelCount);
+
+    for (int c = 0; c < mixed / 2 * 2; ++c)
+    {
+        const bool odd = (c & 1) != 0;
+        const bool on = value (c, kDescChannelOnOff) >= 0.5f;
+        const bool switching = on != p.mbChannelWasOn[c];
+        p.mbChannelWasOn[c] = on;
+        if (!on && !switching)
+            continue;
+
+        // Stereo: the even channel of a pair takes the left input, the odd one
+        // the right. Mono: every channel takes channel 0.
+        const int own = stereo && odd ? 1 : 0;
+        work.copyFrom (own, 0, buffer, stereo ? own : 0, 0, n);
+        p.processChannel (work.getWritePointer (own), n, c);
+
+        const bool halfThreshold = stereo && odd;
+        const bool audible = anySolo ? isSwitchSet (value (c, kDescChannelSolo), halfThreshold)
+                                     : !isSwitchSet (value (c, kDescChannelMute), halfThreshold);
+        const bool audibilityChanged = audible != p.mbChannelWasAudible[c];
+        p.mbChannelWasAudible[c] = audible;
+        if (!audible && !audibilityChanged)
+            continue;
+
+        const float level = levelForVolume (value (c, kDescChannelVol));
+        if (stereo)
+        {
+            float left = 0.0f, right = 0.0f;
+            panGains (level, value (c, kDescChannelPan), left, right);
+            work.copyFrom (1 - own, 0, work, own, 0, n);
+            applyRamp (work, 0, n, p.mfChannelGain[c][0], left);
+            applyRamp (work, 1, n, p.mfChannelGain[c][1], right);
+            p.mfChannelGain[c][0] = left;
+            p.mfChannelGain[c][1] = right;
+        }
+        else
+        {
+            applyRamp (work, 0, n, p.mfChannelGain[c][0], level);
+            p.mfChannelGain[c][0] = level;
+        }
+
+        float start = 1.0f, end = 1.0f;
+        if (switching)
+        {
+            start = on ? 0.0f : 1.0f;
+            end = on ? 1.0f : 0.0f;
+        }
+        else if (audibilityChanged)
+        {
+            start = audible ? 0.0f : 1.0f;
+            end = audible ? 1.0f : 0.0f;
+        }
+        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+        {
+            if (start == end)
+                mix.addFrom (ch, 0, work, ch, 0, n);
+            else
+                mix.addFromWithRamp (ch, 0, work.getReadPointer (ch), n, start, end);
+        }
+    }
+
+    // The removed channels have faded out: they are no longer run, and their
+    // engines go on the message thread.
+    if (count < p.miMixedChannelCount)
+    {
+        std::uint32_t removed = 0;
+        for (int c = count; c < p.miMixedChannelCount; ++c)
+            removed |= 1u << c;
+        mChannelsToDelete.fetch_or (removed);
+        p.miMixedChannelCount = count;
+    }
+
+    buffer.copyFrom (0, 0, mix, 0, 0, n);
+    if (buffer.getNumChannels() >= 2 && mix.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, mix, 1, 0, n);
+}

@@ -1,0 +1,50 @@
+// The mixer of the processor's cabinet channels, at the channel rate. Pair by
+// pair, every channel that is on (or switching) runs its chain of stages on
+// its own copy of the input; the audible ones are then levelled, panned and
+// summed. Switching a channel on or off, muting, soloing and removing it fade
+// over exactly one block, so nothing clicks.
+//
+// The fade state lives in the processor (mbChannelWasOn, mbChannelWasAudible,
+// mfChannelGain, miMixedChannelCount) with the buffers the processor sizes in
+// prepareToPlay; the mixer is the algorithm over them. process runs on the
+// audio thread under the processor's callback lock and never allocates.
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+class VandrelProcess;
+
+class ChannelMixer
+{
+public:
+    explicit ChannelMixer (VandrelProcess& processor) : mProcessor (processor) {}
+
+    // Mixes the channels over the first numSamples samples of buffer, in place:
+    // channel 0 (and 1) of buffer in, the mix out. Needs the processor's mix
+    // and channel buffers; without them the buffer is left as it is.
+    void process (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // The channels (one bit each) that were faded out after a removal and are
+    // no longer run, so that their engines can go; the set is emptied. The
+    // engines are deleted on the message thread, never on the audio thread.
+    std::uint32_t takeChannelsToDelete() noexcept { return mChannelsToDelete.exchange (0); }
+    bool hasChannelsToDelete() const noexcept { return mChannelsToDelete.load() != 0; }
+
+    // The linear gain of a normalised "Channel Vol" value: step int (127 x)
+    // of the level table (in single precision, so 90/127 is step 90, 0 dB).
+    static float levelForVolume (float normalised);
+    // Sine pan law: left = level sin ((1 - pan) pi/2), right = level sin (pan pi/2).
+    static void panGains (float level, float pan, float& left, float& right);
+    // Mute and solo of a channel: set when non-zero, or from 0.5 on when
+    // halfThreshold (the odd channel of a pair in stereo processing).
+    static bool isSwitchSet (float value, bool halfThreshold) noexcept;
+
+private:
+    VandrelProcess& mProcessor;
+    std::atomic<std::uint32_t> mChannelsToDelete{0};
+
+    JUCE_DECLARE_NON_COPYABLE (ChannelMixer)
+};

@@ -1,0 +1,369 @@
+// The processor's audio path: the supported rates with their latencies and a
+// transparent path when every stage is off, unsupported rates, odd and
+// oversized host blocks, the input and output level ramps, the meters, the
+// crossfade ramp, and a block path that never allocates.
+#include "ProcessorFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <algorithm>
+
+using processortest::bandLimitedSignal;
+using processortest::ProcessorTest;
+
+namespace
+{
+class BlockProcessing : public ProcessorTest
+{
+};
+
+struct RateCase
+{
+    double rate;
+    int latency;
+    bool resampled;
+};
+
+const RateCase kRates[] = {{44100.0, 22, true},  {48000.0, 23, true},  {88200.0, 20, false},
+                           {96000.0, 22, false}, {176400.0, 64, true}, {192000.0, 68, true}};
+
+// With every channel stage off the processor is a pure delay of the latency
+// it reports: exactly at the channel rates, and for everything in the
+// resamplers' passband at the others. The two channels of the default pair
+// carry the left and the right input.
+class RatesAndLatency : public BlockProcessing, public ::testing::WithParamInterface<std::tuple<RateCase, bool>>
+{
+};
+
+TEST_P (RatesAndLatency, EveryRateReportsItsLatencyAndOtherwisePassesTheSignal)
+{
+    const auto rate = std::get<0> (GetParam());
+    if (std::get<1> (GetParam()))
+        useBuiltInCatalogue();
+    switchStagesOff();
+    processor().prepareToPlay (rate.rate, 512);
+    ASSERT_EQ (processor().getLatencySamples(), rate.latency);
+    EXPECT_FALSE (processor().isSuspended());
+
+    // The first block fades the channels in; an impulse and a band-limited
+    // signal follow.
+    const int total = 8192;
+    const int impulseAt = 2048;
+    std::vector<float> left ((size_t)total, 0.0f), right ((size_t)total, 0.0f);
+    left[(size_t)impulseAt] = 1.0f;
+    const auto music = bandLimitedSignal (total);
+    for (int i = 4096; i < total; ++i)
+        right[(size_t)i] = music[(size_t)i];
+    const auto out = render ({left, right}, 512);
+
+    const auto peak = std::max_element (out[0].begin() + 1024, out[0].begin() + 4096) - out[0].begin();
+    EXPECT_EQ (peak, impulseAt + rate.latency);
+
+    double worst = 0.0;
+    for (int i = 4096 + 256 + rate.latency; i < total; ++i)
+        worst = std::max (worst, (double)std::fabs (out[1][(size_t)i] - right[(size_t)(i - rate.latency)]));
+    if (rate.resampled)
+    {
+        EXPECT_GT (out[0][(size_t)peak], 0.45f);
+        EXPECT_LT (worst, 0.01);
+    }
+    else
+    {
+        EXPECT_EQ (out[0][(size_t)peak], 1.0f);
+        EXPECT_EQ (worst, 0.0);
+    }
+    // Nothing leaks from one side to the other.
+    for (int i = 1024; i < 4096; ++i)
+        ASSERT_EQ (out[1][(size_t)i], 0.0f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (SupportedRates, RatesAndLatency,
+                          ::testing::Combine (::testing::ValuesIn (kRates), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<std::tuple<RateCase, bool>>& p)
+                          {
+                              return juce::String ((int)std::get<0> (p.param).rate).toStdString() +
+                                     (std::get<1> (p.param) ? "WithCabinet" : "WithoutCabinet");
+                          });
+
+TEST_F (BlockProcessing, UnsupportedRateDisablesProcessingUntilASupportedRateComes)
+{
+    auto& p = processor();
+    testhelpers::LogMark mark;
+    p.prepareToPlay (32000.0, 512);
+    EXPECT_TRUE (p.mbRateDisabled);
+    EXPECT_TRUE (
+        mark.since().contains ("Orbalune processing is disabled because 32 kHz sample rate is not supported.\n "
+                               "Supported sample rates are 44.1 kHz, 48 kHz, 88.2 kHz, 96 kHz, 176.4 kHz and "
+                               "192 kHz."))
+        << mark.since();
+
+    // The audio passes untouched: not suspended, so the framework hands the
+    // blocks over, and processing leaves them as they are.
+    EXPECT_FALSE (p.isSuspended());
+    const auto noise = bandLimitedSignal (512, 1.0);
+    const auto out = render ({noise, noise}, 512);
+    EXPECT_EQ (out[0], noise);
+    EXPECT_EQ (out[1], noise);
+
+    // The same rate again is not logged again; another unsupported one is.
+    testhelpers::LogMark again;
+    p.prepareToPlay (32000.0, 512);
+    EXPECT_FALSE (again.since().contains ("disabled"));
+    p.prepareToPlay (22050.0, 512);
+    EXPECT_TRUE (again.since().contains ("because 22.05 kHz sample rate"));
+
+    testhelpers::LogMark enabled;
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (p.mbRateDisabled);
+    EXPECT_TRUE (enabled.since().contains ("Orbalune has been re-enabled with a sample rate of 48 kHz"));
+    EXPECT_TRUE (enabled.since().contains (
+        "PrepareToPlay : sampleRate = 48000 samplesPerBlock = 512 numIntputChannels = 2 numOutputChannels = 2"));
+    EXPECT_EQ (p.getLatencySamples(), 23);
+    EXPECT_EQ (p.mdLastUnsupportedRate, -1.0);
+    EXPECT_NE (render ({noise, noise}, 512)[0], noise);
+
+    testhelpers::LogMark once;
+    p.prepareToPlay (44100.0, 512);
+    EXPECT_FALSE (once.since().contains ("re-enabled"));
+}
+
+TEST_F (BlockProcessing, BlocksBeforePreparationAreSilent)
+{
+    const auto out = renderConstant (0.5f, 0.5f, 256);
+    EXPECT_TRUE (std::all_of (out[0].begin(), out[0].end(), [] (float x) { return x == 0.0f; }));
+}
+
+// Hosts may send odd blocks, blocks shorter than announced, and blocks longer
+// than announced: the output is the same stream as with steady blocks, with
+// every sample processed.
+class BlockLengths : public BlockProcessing, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P (BlockLengths, AnyHostBlockLengthGivesTheSameStream)
+{
+    const int total = 6000;
+    const auto left = bandLimitedSignal (total, 0.3);
+    const auto right = bandLimitedSignal (total, 2.0);
+
+    switchStagesOff();
+    processor().prepareToPlay (GetParam(), 512);
+    const auto steady = render ({left, right}, 512);
+
+    recreateProcessor();
+    switchStagesOff();
+    processor().prepareToPlay (GetParam(), 512);
+    const int lengths[] = {511, 1, 3, 700, 64, 1, 1, 2000, 257, 5, 33};
+    const auto uneven = render ({left, right}, [&lengths] (int block) { return lengths[block % 11]; });
+
+    // Both have faded the channels in over their first block; from then on
+    // the streams are the same.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 1024; i < total; ++i)
+            ASSERT_NEAR (uneven[(size_t)ch][(size_t)i], steady[(size_t)ch][(size_t)i], 1.0e-6f)
+                << "channel " << ch << " sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (SupportedRates, BlockLengths, ::testing::Values (44100.0, 96000.0, 176400.0, 192000.0),
+                          [] (const ::testing::TestParamInfo<double>& p)
+                          { return juce::String ((int)p.param).toStdString(); });
+
+struct LevelCase
+{
+    int parameter;
+    int delay; // the input level acts before the channels' delay
+};
+
+TEST_F (BlockProcessing, LevelChangesRampOverOneBlock)
+{
+    const LevelCase cases[] = {{1, 0}, {0, 22}};
+    for (const auto& c : cases)
+    {
+        switchStagesOff();
+        processor().setParameter (0, 0.5f);
+        processor().setParameter (1, 0.5f);
+        processor().prepareToPlay (96000.0, 256);
+        renderConstant (0.1f, 0.1f, 256);
+        renderConstant (0.1f, 0.1f, 256);
+
+        processor().setParameter (c.parameter, 1.0f);
+        const float target = (float)std::pow (10.0, 12.0 / 20.0);
+        const auto ramp = renderConstant (0.1f, 0.1f, 256);
+        for (int j = 0; j < 256; ++j)
+        {
+            const int k = j - c.delay;
+            const float gain = k < 0 ? 1.0f : 1.0f + (float)k * (target - 1.0f) / 256.0f;
+            ASSERT_NEAR (ramp[0][(size_t)j], 0.1f * gain, 1.0e-5f) << "parameter " << c.parameter << " sample " << j;
+            ASSERT_NEAR (ramp[1][(size_t)j], 0.1f * gain, 1.0e-5f);
+        }
+        renderConstant (0.1f, 0.1f, 256);
+        const auto steady = renderConstant (0.1f, 0.1f, 256);
+        EXPECT_NEAR (steady[0][0], 0.1f * target, 1.0e-6f);
+        EXPECT_NEAR (steady[0][255], 0.1f * target, 1.0e-6f);
+        processor().setParameter (c.parameter, 0.5f);
+    }
+}
+
+TEST_F (BlockProcessing, MetersKeepPeaksUntilTheyAreTaken)
+{
+    auto& p = processor();
+    juce::AudioBuffer<float> stereo (2, 64);
+    stereo.clear();
+    stereo.setSample (0, 10, -0.75f);
+    stereo.setSample (1, 20, 0.25f);
+    p.updateMeterPeaks (1, stereo);
+    stereo.setSample (0, 10, 0.5f);
+    p.updateMeterPeaks (1, stereo); // a lower peak does not replace a higher one
+    EXPECT_EQ (p.takeMeterPeak (0), 0.75f);
+    EXPECT_EQ (p.takeMeterPeak (1), 0.25f);
+    EXPECT_EQ (p.takeMeterPeak (0), 0.0f);
+
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 3, 0.6f);
+    p.updateMeterPeaks (2, mono);
+    EXPECT_EQ (p.takeMeterPeak (2), 0.6f);
+    EXPECT_EQ (p.takeMeterPeak (3), 0.6f); // a mono buffer shows the same on both sides
+
+    juce::AudioBuffer<float> cleared (2, 64);
+    cleared.clear();
+    p.updateMeterPeaks (2, cleared);
+    EXPECT_EQ (p.takeMeterPeak (2), 0.0f);
+
+    EXPECT_EQ (p.takeMeterPeak (4), 1.0f);
+    EXPECT_EQ (p.takeMeterPeak (5), 0.0f);
+    EXPECT_EQ (p.takeMeterPeak (-1), 0.0f);
+
+    // Without an open editor the blocks do not touch the meters, but mark
+    // them fresh; preparing clears that mark.
+    p.prepareToPlay (48000.0, 128);
+    EXPECT_FALSE (p.mbMetersFresh);
+    renderConstant (0.9f, 0.9f, 128);
+    EXPECT_TRUE (p.mbMetersFresh);
+    EXPECT_EQ (p.takeMeterPeak (0), 0.0f);
+    EXPECT_EQ (p.takeMeterPeak (2), 0.0f);
+}
+
+TEST_F (BlockProcessing, WithAnEditorOpenBlocksFeedTheMeters)
+{
+    auto& p = processor();
+    switchStagesOff();
+    p.setParameter (1, 0.75f); // +6 dB out
+    p.prepareToPlay (96000.0, 128);
+    int frame = 0; // stands for the editor frame; only its presence counts
+    p.mpMainInterface = reinterpret_cast<MainInterface*> (&frame);
+    renderConstant (0.5f, -0.25f, 128);
+    for (int i = 0; i < 5; ++i)
+        p.takeMeterPeak (i);
+
+    renderConstant (0.5f, -0.25f, 128);
+    const float gain = (float)std::pow (10.0, 6.0 / 20.0);
+    EXPECT_FLOAT_EQ (p.takeMeterPeak (0), 0.5f);
+    EXPECT_FLOAT_EQ (p.takeMeterPeak (1), 0.25f);
+    EXPECT_FLOAT_EQ (p.takeMeterPeak (2), 0.5f * gain);
+    EXPECT_FLOAT_EQ (p.takeMeterPeak (3), 0.25f * gain);
+    EXPECT_EQ (p.takeMeterPeak (4), 1.0f); // no gain reduction
+    p.mpMainInterface = nullptr;
+}
+
+TEST_F (BlockProcessing, CrossfadeRampRunsFromZeroToOneOverTheInternalBlock)
+{
+    auto& p = processor();
+    switchStagesOff();
+    p.prepareToPlay (44100.0, 256);
+    renderConstant (0.0f, 0.0f, 256);
+    ASSERT_EQ (p.miCrossfadeLength, 512); // doubled at 44.1 kHz
+    EXPECT_EQ (p.mpCrossfadeRamp[0], 0.0f);
+    EXPECT_EQ (p.mpCrossfadeRamp[511], 1.0f);
+    EXPECT_FLOAT_EQ (p.mpCrossfadeRamp[100], 100.0f / 511.0f);
+
+    float samples[2] = {};
+    p.processChannel (samples, 2, 0);
+    EXPECT_EQ (p.miCrossfadeLength, 2);
+    EXPECT_EQ (p.mpCrossfadeRamp[0], 0.0f);
+    EXPECT_EQ (p.mpCrossfadeRamp[1], 1.0f);
+    p.processChannel (samples, 1, 0);
+    EXPECT_EQ (p.mpCrossfadeRamp[0], 1.0f);
+}
+
+TEST_F (BlockProcessing, MonoInputFeedsBothOutputs)
+{
+    auto& p = processor();
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    switchStagesOff();
+    p.prepareToPlay (96000.0, 256);
+    renderConstant (0.3f, 0.0f, 256);
+    const auto out = renderConstant (0.3f, 0.0f, 256);
+    EXPECT_FLOAT_EQ (out[0][100], 0.3f);
+    EXPECT_FLOAT_EQ (out[1][100], 0.3f);
+
+    // Bypassed, the mono input is still heard on both sides.
+    juce::AudioBuffer<float> bypassed (2, 16);
+    bypassed.clear();
+    bypassed.setSample (0, 4, 0.5f);
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (bypassed, midi);
+    EXPECT_EQ (bypassed.getSample (1, 4), 0.5f);
+}
+
+// The whole block path at every rate, with odd, short and oversized blocks,
+// level ramps, mute and solo changes and a removed pair, allocates and frees
+// nothing on the audio thread.
+class NoAllocation : public BlockProcessing, public ::testing::WithParamInterface<std::tuple<double, bool>>
+{
+};
+
+TEST_P (NoAllocation, BlockPathNeverAllocates)
+{
+    auto& p = processor();
+    const bool withCabinet = std::get<1> (GetParam());
+    if (withCabinet)
+        useBuiltInCatalogue();
+    else
+        switchStagesOff();
+    setChannelCount (4);
+    p.prepareToPlay (std::get<0> (GetParam()), 512);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    juce::MidiBuffer midi;
+    const auto noise = bandLimitedSignal (2048);
+    auto block = [&] (int n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, noise.data(), 2048);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+        AllocationGuard guard;
+        p.processBlock (view, midi);
+        EXPECT_EQ (guard.getNumAllocations(), 0) << "block of " << n;
+        EXPECT_EQ (guard.getNumDeallocations(), 0) << "block of " << n;
+    };
+
+    block (512);
+    block (512);
+    p.setParameter (0, 0.8f);
+    p.setParameter (1, 0.2f);
+    block (511);
+    block (1);
+    p.mfVandrelParam[hostIndexOf (1, 69)] = 1.0f; // mute
+    block (300);
+    p.mfVandrelParam[hostIndexOf (2, 70)] = 1.0f; // solo
+    block (2048);                                 // longer than announced
+    p.mfVandrelParam[hostIndexOf (0, 68)] = 0.0f; // off
+    block (512);
+    setChannelCount (2); // the last pair fades out
+    block (512);
+    block (7);
+    EXPECT_EQ (p.miMixedChannelCount, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SupportedRates, NoAllocation,
+    ::testing::Combine (::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0), ::testing::Bool()),
+    [] (const ::testing::TestParamInfo<std::tuple<double, bool>>& p)
+    {
+        return juce::String ((int)std::get<0> (p.param)).toStdString() +
+               (std::get<1> (p.param) ? "WithCabinet" : "StagesOff");
+    });
+} // namespace

@@ -1,0 +1,128 @@
+// A processor in a fresh data tree for the parameter, block-processing and
+// mixer tests, with helpers that feed it blocks of audio.
+#pragma once
+
+#include "TestHelpers.h"
+
+#include "cabinets/CabinetCatalogue.h"
+#include "core/ProcessWideObjects.h"
+#include "core/VandrelProcess.h"
+#include "platform/MainDisplay.h"
+#include "platform/PluginLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace processortest
+{
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
+        mRoot = testhelpers::useFreshDataRoot();
+        const auto plugins = mRoot.getChildFile ("plugins");
+        plugins.createDirectory();
+        plugins.getChildFile ("Vandrel Orbalune.so").create();
+        platform::setPluginLibraryFileOverride (plugins.getChildFile ("Vandrel Orbalune.so"));
+        platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
+        mpProcessor = std::make_unique<VandrelProcess>();
+    }
+
+    void TearDown() override
+    {
+        mpProcessor.reset();
+        clearCabinetCatalogue();
+        platform::setPluginLibraryFileOverride ({});
+        platform::setMainDisplayUsableAreaOverride (std::nullopt);
+    }
+
+    VandrelProcess& processor() { return *mpProcessor; }
+
+    // A new processor in place of the current one, as a host that reloads the plug-in.
+    void recreateProcessor()
+    {
+        mpProcessor.reset();
+        mpProcessor = std::make_unique<VandrelProcess>();
+    }
+
+    // The two built-in cabinets as the processor's catalogue, so that the
+    // channels' "Miking Cabinet" value 0 selects Caldora.
+    void useBuiltInCatalogue()
+    {
+        clearCabinetCatalogue();
+        seedOfficialCabinets();
+        processor().copyCabinetCatalogue();
+    }
+
+    // Every stage of channels 0 .. count - 1 off: power amplifier, cabinet,
+    // equaliser, exciter, compressor and reverb.
+    void switchStagesOff (int count = 2)
+    {
+        for (int c = 0; c < count; ++c)
+            for (int d : {3, 9, 18, 26, 29, 35})
+                processor().setParameter (hostIndexOf (c, d), 0.0f);
+    }
+
+    // Processes signal (one vector per channel) in host blocks whose lengths
+    // come from blockLength (called with the block number) and returns the output.
+    std::vector<std::vector<float>> render (const std::vector<std::vector<float>>& signal,
+                                            const std::function<int (int)>& blockLength)
+    {
+        const int numChannels = (int)signal.size();
+        const int total = (int)signal[0].size();
+        std::vector<std::vector<float>> out (signal);
+        juce::MidiBuffer midi;
+        int at = 0;
+        for (int block = 0; at < total; ++block)
+        {
+            const int n = juce::jmin (blockLength (block), total - at);
+            std::vector<float*> pointers;
+            for (auto& channel : out)
+                pointers.push_back (channel.data() + at);
+            juce::AudioBuffer<float> buffer (pointers.data(), numChannels, n);
+            processor().processBlock (buffer, midi);
+            at += n;
+        }
+        return out;
+    }
+
+    std::vector<std::vector<float>> render (const std::vector<std::vector<float>>& signal, int blockLength)
+    {
+        return render (signal, [blockLength] (int) { return blockLength; });
+    }
+
+    // One block of constant left and right values; returns the output block.
+    std::vector<std::vector<float>> renderConstant (float left, float right, int n)
+    {
+        return render ({std::vector<float> ((size_t)n, left), std::vector<float> ((size_t)n, right)}, n);
+    }
+
+    // Removes channels as the channel management does: under the callback lock.
+    void setChannelCount (int count)
+    {
+        const juce::ScopedLock lock (processor().getCallbackLock());
+        processor().miNumChannels = count;
+    }
+
+    juce::File mRoot;
+    std::unique_ptr<VandrelProcess> mpProcessor;
+};
+
+// A few sines well inside the passband of every channel rate (below 0.08
+// cycles per host sample, 3.5 kHz at 44.1 kHz).
+inline std::vector<float> bandLimitedSignal (int n, double phase = 0.0)
+{
+    const double cycles[] = {0.0031, 0.0127, 0.0291, 0.0533, 0.0781};
+    std::vector<float> x ((size_t)n, 0.0f);
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < n; ++i)
+            x[(size_t)i] += 0.15f * (float)std::sin (2.0 * M_PI * cycles[k] * i + phase + k);
+    return x;
+}
+} // namespace processortest

@@ -1,0 +1,869 @@
+// The host state chunk: the byte layout a host stores, restoring a processor
+// from it (this version's chunks and older layouts), and chunks that are cut
+// short, damaged or hostile, which must leave the processor as it was.
+#include "TestHelpers.h"
+
+#include "cabinets/CabinetCatalogue.h"
+#include "core/ProcessWideObjects.h"
+#include "core/StateChunk.h"
+#include "core/StoredPaths.h"
+#include "core/VandrelProcess.h"
+#include "platform/MainDisplay.h"
+#include "platform/PluginLibrary.h"
+#include "presets/MainTreatment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+//==============================================================================
+// Little-endian bytes, written field by field as the chunk's tables give them.
+struct Bytes
+{
+    std::vector<juce::uint8> data;
+
+    Bytes& i32 (juce::int32 value)
+    {
+        const auto bits = (juce::uint32)value;
+        for (int k = 0; k < 4; ++k)
+            data.push_back ((juce::uint8) ((bits >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    Bytes& f32 (float value)
+    {
+        juce::uint32 bits = 0;
+        std::memcpy (&bits, &value, 4);
+        return i32 ((juce::int32)bits);
+    }
+    Bytes& flag (bool value)
+    {
+        data.push_back (value ? 1 : 0);
+        return *this;
+    }
+    Bytes& text (const std::string& utf8)
+    {
+        i32 ((juce::int32)utf8.size());
+        data.insert (data.end(), utf8.begin(), utf8.end());
+        return *this;
+    }
+    Bytes& raw (const std::string& bytes)
+    {
+        data.insert (data.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bytes& raw (const juce::MemoryBlock& block)
+    {
+        const auto* p = static_cast<const juce::uint8*> (block.getData());
+        data.insert (data.end(), p, p + block.getSize());
+        return *this;
+    }
+    int size() const { return (int)data.size(); }
+};
+
+// The memory-block text form read independently of the framework: the byte
+// count, a full stop, then six bits per character, least significant first.
+std::vector<juce::uint8> decodeBlockText (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    const auto count = (size_t)std::stoul (text.substr (0, dot));
+    std::vector<juce::uint8> bytes (count, 0);
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size(); ++i)
+    {
+        const auto value = alphabet.find (text[i]);
+        for (int k = 0; k < 6; ++k, ++bit)
+            if (((value >> k) & 1) != 0 && bit / 8 < count)
+                bytes[bit / 8] = (juce::uint8) (bytes[bit / 8] | (1 << (bit % 8)));
+    }
+    return bytes;
+}
+
+juce::uint32 bitsOf (float value)
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, 4);
+    return bits;
+}
+
+juce::uint32 wordAt (const std::vector<juce::uint8>& bytes, size_t i)
+{
+    return (juce::uint32)bytes[4 * i] | ((juce::uint32)bytes[4 * i + 1] << 8) | ((juce::uint32)bytes[4 * i + 2] << 16) |
+           ((juce::uint32)bytes[4 * i + 3] << 24);
+}
+
+// The trailer as this version writes it, from given arrays.
+juce::MemoryBlock trailerFor (int alignMode, const juce::String& hostText, const juce::String& audioText,
+                              int hostCount = kNumHostParams, int instances = kMaxChannels, int count = kNumDescriptors)
+{
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <extraStateInfo version=\"263172\">"
+                              "<global-parameters><user-ir-offset value=\"" +
+                              juce::String (alignMode) + "\"/><vandrel-parameters parametersCount=\"" +
+                              juce::String (hostCount) + "\">" + hostText +
+                              "</vandrel-parameters><audio-parameters instancesCount=\"" + juce::String (instances) +
+                              "\" parametersCount=\"" + juce::String (count) + "\">" + audioText +
+                              "</audio-parameters></global-parameters></extraStateInfo>";
+    juce::MemoryBlock block (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    block.append ("", 1);
+    return block;
+}
+
+juce::String blockTextOf (const std::vector<float>& values)
+{
+    juce::MemoryBlock block (values.data(), values.size() * sizeof (float));
+    return block.toBase64Encoding();
+}
+
+// What a restore may change, for comparing a processor before and after.
+struct ProcessorState
+{
+    std::vector<float> host, audio;
+    int numChannels = 0;
+    bool pairLinks[kNumPairs] = {};
+    bool powerAmpLinked = false;
+    int guiSize = 0;
+    juce::String presetFile;
+    int alignMode = 0;
+
+    explicit ProcessorState (VandrelProcess& p)
+        : host (p.mfVandrelParam, p.mfVandrelParam + kNumHostParams),
+          audio (&p.mfAudioParam[0][0], &p.mfAudioParam[0][0] + kMaxChannels * kNumDescriptors),
+          numChannels (p.miNumChannels), powerAmpLinked (p.mbPowerAmpLinked), guiSize (p.miGuiSize),
+          presetFile (p.mpMainTreatment->msPresetFile), alignMode (giUserImpulseAlignMode.load())
+    {
+        for (int k = 0; k < kNumPairs; ++k)
+            pairLinks[k] = p.mbPairLinked[(size_t)k];
+    }
+
+    bool operator== (const ProcessorState& other) const
+    {
+        return host == other.host && audio == other.audio && numChannels == other.numChannels &&
+               std::equal (std::begin (pairLinks), std::end (pairLinks), std::begin (other.pairLinks)) &&
+               powerAmpLinked == other.powerAmpLinked && guiSize == other.guiSize && presetFile == other.presetFile &&
+               alignMode == other.alignMode;
+    }
+};
+
+//==============================================================================
+class StateChunkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
+        mRoot = testhelpers::useFreshDataRoot();
+        const auto plugins = mRoot.getChildFile ("plugins");
+        plugins.createDirectory();
+        plugins.getChildFile ("Vandrel Orbalune.so").create();
+        platform::setPluginLibraryFileOverride (plugins.getChildFile ("Vandrel Orbalune.so"));
+        platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
+        StateChunk::setMessageBoxHandler ([this] (const juce::String& title, const juce::String& text)
+                                          { mMessageBoxes.add (title + "|" + text); });
+    }
+
+    void TearDown() override
+    {
+        mProcessors.clear();
+        clearCabinetCatalogue();
+        StateChunk::setMessageBoxHandler ({});
+        platform::setPluginLibraryFileOverride ({});
+        platform::setMainDisplayUsableAreaOverride (std::nullopt);
+    }
+
+    // A processor whose catalogue and browser hold the two built-in cabinets,
+    // in the full simulation, every channel showing the cabinet its value names.
+    VandrelProcess& create()
+    {
+        mProcessors.push_back (std::make_unique<VandrelProcess>());
+        auto& p = *mProcessors.back();
+        if (gOfficialCabinets.isEmpty())
+            seedOfficialCabinets();
+        p.copyCabinetCatalogue();
+        {
+            auto view = p.mFilterThread.lockResults();
+            p.mFilterThread.setLocalCabinets (gOfficialCabinets);
+        }
+        p.mFilterThread.requestUpdate (false);
+        EXPECT_TRUE (testhelpers::pumpUntil (
+            [&p]
+            {
+                auto view = p.mFilterThread.lockResults();
+                return p.mFilterThread.getPassState() == 2 && view.mpAllItems->size() == 2;
+            }));
+        p.setParameter (2, 0.0f);
+        for (int c = 0; c < p.miNumChannels; ++c)
+            p.findCabSelectedToLoad (c);
+        return p;
+    }
+
+    static juce::MemoryBlock save (VandrelProcess& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    static void load (VandrelProcess& p, const Bytes& bytes)
+    {
+        p.setStateInformation (bytes.data.data(), bytes.size());
+    }
+
+    // The browser's filter commands are taken by its thread.
+    static void waitForFilters (VandrelProcess& p, const juce::String& search, bool user, bool online)
+    {
+        EXPECT_TRUE (testhelpers::pumpUntil (
+            [&]
+            {
+                return p.mFilterThread.getSearchText() == search && p.mFilterThread.getTypeFilter (2) == user &&
+                       p.mFilterThread.getLocationFilter (1) == online;
+            }));
+    }
+
+    juce::File makeImpulseFile (const juce::String& relativePath) const
+    {
+        auto file = mRoot.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("RIFF");
+        return file;
+    }
+
+    juce::File mRoot;
+    std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
+    juce::StringArray mMessageBoxes;
+};
+
+// The header and the channel blocks of a chunk in this version's layout, with
+// descriptor d of channel c set to valueOf (c, d).
+template <typename ValueOf>
+Bytes currentLayout (int numChannels, const float globals[3], ValueOf valueOf, bool powerAmpLinked = false)
+{
+    Bytes b;
+    b.i32 (0x040404).i32 (numChannels).i32 (3).i32 (70);
+    for (int i = 0; i < 3; ++i)
+        b.f32 (globals[i]);
+    b.flag (powerAmpLinked);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int d = 3; d < 73; ++d)
+            b.f32 (valueOf (c, d));
+        if (c % 2 == 0)
+            b.flag (false);
+        b.text ("");
+    }
+    return b;
+}
+
+// The fields after the channel blocks: GUI size 1, no preset name, every
+// filter on, no search text.
+Bytes& withPlainTail (Bytes& b)
+{
+    return b.i32 (1).text ("").flag (true).flag (true).flag (true).flag (true).flag (true).text ("");
+}
+
+const float kSimulationGlobals[3] = {0.25f, 0.75f, 0.0f};
+
+//==============================================================================
+struct PathCase
+{
+    const char* path;
+    const char* fileName;
+    const char* extension;
+    const char* name;
+};
+
+TEST (StoredPaths, StoredPathsSplitAtEitherSeparator)
+{
+    const PathCase cases[] = {
+        {"C:\\Presets\\Live\\Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
+        {"/home/user/Presets/Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
+        {"Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
+        {"E:\\IR.old\\Cab", "Cab", "", "Cab"},
+        {"/ir/Cab v1.2.OBL", "Cab v1.2.OBL", ".OBL", "Cab v1.2"},
+        {".obl", ".obl", ".obl", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& tc : cases)
+    {
+        EXPECT_EQ (storedpath::fileNameOf (tc.path), tc.fileName) << tc.path;
+        EXPECT_EQ (storedpath::extensionOf (tc.path), tc.extension) << tc.path;
+        EXPECT_EQ (storedpath::nameWithoutExtensionOf (tc.path), tc.name) << tc.path;
+    }
+}
+
+//==============================================================================
+TEST_F (StateChunkTest, WritesTheBinaryPartFieldByFieldAndTheTrailerOnOneLine)
+{
+    auto& p = create();
+    p.setNumChannels (4, false);
+
+    // Every value distinct and recognisable.
+    for (int i = 0; i < kNumHostParams; ++i)
+        p.mfVandrelParam[i] = (float)(i % 97) / 97.0f;
+    for (int c = 0; c < kMaxChannels; ++c)
+        for (int d = 0; d < kNumDescriptors; ++d)
+            p.mfAudioParam[c][d] = (float)((c * 73 + d) % 89) / 89.0f;
+    p.mbPowerAmpLinked = true;
+    p.mbPairLinked[1] = true;
+    p.miGuiSize = 2;
+    p.mpMainTreatment->msPresetFile = "/home/user/Presets/Live/My Preset.xml";
+    giUserImpulseAlignMode = 2;
+
+    CabinetListItem morvenna;
+    morvenna.isCabinet = true;
+    morvenna.name = "Morvenna";
+    p.setCabSelected (morvenna, 0);
+    CabinetListItem impulse;
+    impulse.isCabinet = false;
+    impulse.name = juce::String::fromUTF8 ("Room \xc3\xa9");
+    impulse.path = juce::String::fromUTF8 ("/irs/Room \xc3\xa9.wav"); // two bytes for the accented letter
+    p.setCabSelected (impulse, 1);
+    p.setCabSelected (CabinetListItem(), 2);
+    CabinetListItem unnamedCabinet;
+    unnamedCabinet.isCabinet = true;
+    p.setCabSelected (unnamedCabinet, 3);
+
+    p.mFilterThread.setTypeFilter (2, false);
+    p.mFilterThread.setLocationFilter (1, false);
+    p.mFilterThread.setSearchText ("Vint");
+    waitForFilters (p, "Vint", false, false);
+
+    Bytes expected;
+    expected.i32 (0x040404).i32 (4).i32 (3).i32 (70);
+    for (int i = 0; i < 3; ++i)
+        expected.f32 ((float)(i % 97) / 97.0f);
+    expected.flag (true);
+    const std::string paths[4] = {(gsCabinetFolder.get() + "/Morvenna.obl").toStdString(), "/irs/Room \xc3\xa9.wav", "",
+                                  ""};
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int d = 3; d < 73; ++d)
+            expected.f32 ((float)((d + 70 * c) % 97) / 97.0f);
+        if (c % 2 == 0)
+            expected.flag (c == 2);
+        expected.text (paths[c]);
+    }
+    expected.i32 (2).text ("My Preset.xml");
+    expected.flag (true).flag (true).flag (false).flag (true).flag (false).text ("Vint");
+
+    const auto chunk = save (p);
+    giUserImpulseAlignMode = 1;
+    ASSERT_GT ((int)chunk.getSize(), expected.size());
+    const auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ ((int)bytes[i], (int)expected.data[(size_t)i]) << "byte " << i;
+
+    // The trailer: one line of XML and its zero byte.
+    const std::string trailer (reinterpret_cast<const char*> (bytes) + expected.size(),
+                               chunk.getSize() - (size_t)expected.size());
+    ASSERT_EQ (trailer.back(), '\0');
+    const std::string text = trailer.substr (0, trailer.size() - 1);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+    EXPECT_EQ (text.find ('\n'), std::string::npos);
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <extraStateInfo version=\"263172\">", 0), 0u);
+
+    const auto root = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "extraStateInfo");
+    const auto* globals = root->getChildByName ("global-parameters");
+    ASSERT_NE (globals, nullptr);
+    EXPECT_EQ (globals->getChildByName ("user-ir-offset")->getStringAttribute ("value"), "2");
+    const auto* host = globals->getChildByName ("vandrel-parameters");
+    const auto* audio = globals->getChildByName ("audio-parameters");
+    ASSERT_NE (host, nullptr);
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (host->getStringAttribute ("parametersCount"), "1403");
+    EXPECT_EQ (audio->getStringAttribute ("instancesCount"), "20");
+    EXPECT_EQ (audio->getStringAttribute ("parametersCount"), "73");
+
+    const auto hostWords = decodeBlockText (host->getAllSubText().toStdString());
+    ASSERT_EQ (hostWords.size(), 1403u * 4);
+    for (size_t i = 0; i < 1403; ++i)
+        ASSERT_EQ (wordAt (hostWords, i), bitsOf (p.mfVandrelParam[i])) << "host value " << i;
+    const auto audioWords = decodeBlockText (audio->getAllSubText().toStdString());
+    ASSERT_EQ (audioWords.size(), 20u * 73 * 4);
+    for (size_t i = 0; i < 20 * 73; ++i)
+        ASSERT_EQ (wordAt (audioWords, i), bitsOf (p.mfAudioParam[i / 73][i % 73])) << "audio value " << i;
+}
+
+//==============================================================================
+struct RoundTripCase
+{
+    const char* name;
+    int numChannels;
+    bool arcade;
+    bool linkPairs;
+    bool powerAmpLinked;
+};
+
+TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
+{
+    const RoundTripCase cases[] = {
+        {"two channels", 2, false, false, false},
+        {"six channels, linked pairs", 6, false, true, false},
+        {"twenty channels, power amps linked", 20, false, true, true},
+        {"arcade", 2, true, false, false},
+    };
+    const auto wav = makeImpulseFile ("irs/Studio Room.wav");
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        auto& a = create();
+        a.setNumChannels (tc.numChannels, false);
+        for (int c = 0; c < tc.numChannels; ++c)
+        {
+            a.setParameter (hostIndexOf (c, 12), 0.1f + 0.01f * (float)c); // distance
+            a.setParameter (hostIndexOf (c, 37), 0.3f);                    // reverb delay
+            a.setParameter (hostIndexOf (c, 71), 0.5f + 0.02f * (float)c); // level
+        }
+        a.setParameter (0, 0.4f);
+        a.setParameter (1, 0.6f);
+
+        // Channel 0 plays the second built-in cabinet, channel 1 a user impulse
+        // file, the others the first built-in cabinet.
+        a.setParameter (hostIndexOf (0, 10), 0.001f);
+        a.findCabSelectedToLoad (0);
+        const int index = a.loadUserImpulse (wav.getFullPathName(), 1);
+        ASSERT_EQ (index, 2);
+        a.setParameter (hostIndexOf (1, 10), 0.002f);
+        a.findCabSelectedToLoad (1);
+
+        if (tc.linkPairs)
+            for (int k = 1; k < tc.numChannels / 2; k += 2)
+                a.mbPairLinked[(size_t)k] = true;
+        a.mbPowerAmpLinked = tc.powerAmpLinked;
+        a.miGuiSize = 0;
+        a.mpMainTreatment->msPresetFile = "/presets/Crunch.xml";
+        a.mFilterThread.setTypeFilter (2, false);
+        a.mFilterThread.setSearchText ("Cal");
+        waitForFilters (a, "Cal", false, true);
+        if (tc.arcade)
+            a.setParameter (2, 1.0f);
+
+        const auto first = save (a);
+
+        auto& b = create();
+        b.setStateInformation (first.getData(), (int)first.getSize());
+        waitForFilters (b, "Cal", false, true);
+        EXPECT_EQ (b.miNumChannels, tc.numChannels);
+        EXPECT_EQ (b.getCabSelected (0).name, "Morvenna");
+        EXPECT_EQ (b.getCabSelected (1).path, wav.getFullPathName());
+        EXPECT_EQ (b.mpMainTreatment->msPresetFile, "Crunch.xml");
+        EXPECT_EQ (b.mfGuiSizeRatio, 0.5f);
+
+        const auto second = save (b);
+        EXPECT_TRUE (first == second) << "the chunks differ: " << first.getSize() << " and " << second.getSize()
+                                      << " bytes";
+        EXPECT_TRUE (ProcessorState (a).host == ProcessorState (b).host);
+        mProcessors.clear();
+        clearCabinetCatalogue();
+    }
+}
+
+//==============================================================================
+// Older layouts: no header counts below 0x30300 (two globals, 38 values per
+// channel), fewer fields at the end the older the version.
+Bytes oldLayout (int version, int numChannels, float inputLevel, bool withGuiSize, const std::string* presetName,
+                 float microphone)
+{
+    Bytes b;
+    b.i32 (version).i32 (numChannels).f32 (inputLevel).f32 (0.5f).flag (true);
+    if (version <= 0x20016)
+        return b;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int j = 2; j < 40; ++j)
+            b.f32 (j == 11 ? microphone : j == 12 ? 0.2f + 0.1f * (float)c : 0.05f);
+        if (c % 2 == 0)
+            b.flag (c == 2);
+        b.text ("");
+    }
+    if (withGuiSize)
+        b.i32 (2);
+    if (presetName != nullptr)
+        b.text (*presetName);
+    return b;
+}
+
+struct OldVersionCase
+{
+    int version;
+    float storedMicrophone, restoredMicrophone;
+    bool channelsRestored, guiSizeRestored, presetRestored;
+};
+
+TEST_F (StateChunkTest, OlderLayoutsAreReadByTheirVersion)
+{
+    const OldVersionCase cases[] = {
+        // Below 0x30200 the microphone is renumbered: slot 1 was 0, slot 0 was 7.
+        {0x30100, 0.125f, 0.0f, true, true, true},     // renumbered
+        {0x30100, 0.0f, 0.875f, true, true, true},     // renumbered
+        {0x30100, 1.0f, 0.125f, true, true, true},     // renumbered, the last slot
+        {0x30200, 0.125f, 0.125f, true, true, true},   // as stored from here on
+        {0x30210, 0.25f, 0.25f, true, true, true},     // the last layout without filters
+        {0x30001, 0.25f, 0.375f, true, true, false},   // ends with the GUI size
+        {0x20016, 0.25f, 0.625f, false, false, false}, // ends after the power-amp link
+    };
+    const std::string preset = "Old Preset.xml";
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (tc.version).toStdString() + " microphone " +
+                      std::to_string (tc.storedMicrophone));
+        auto& p = create();
+        p.miGuiSize = 1;
+        p.setParameter (2, 1.0f); // Arcade mode, as a new instance starts
+        const auto before = ProcessorState (p);
+        const bool hasPreset = tc.version > 0x30001;
+        load (p, oldLayout (tc.version, 4, 0.3f, tc.version > 0x20016, hasPreset ? &preset : nullptr,
+                            tc.storedMicrophone));
+
+        // Globals and the power-amp link in every layout; no Arcade value,
+        // so the full simulation.
+        EXPECT_EQ (p.mfVandrelParam[0], 0.3f);
+        EXPECT_TRUE (p.mbPowerAmpLinked);
+        EXPECT_EQ (p.mfVandrelParam[2], 0.0f);
+        EXPECT_EQ (p.miNumChannels, 4);
+
+        if (tc.channelsRestored)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ (p.mfVandrelParam[hostIndexOf (c, 12)], 0.2f + 0.1f * (float)c) << "channel " << c;
+                EXPECT_EQ (p.mfVandrelParam[hostIndexOf (c, 11)], tc.restoredMicrophone) << "channel " << c;
+                EXPECT_EQ (p.mfVandrelParam[hostIndexOf (c, 39)], 0.05f) << "channel " << c;
+                // Descriptor 40 is not in the old layout.
+                EXPECT_EQ (p.mfVandrelParam[hostIndexOf (c, 40)], before.host[(size_t)hostIndexOf (c, 40)]);
+            }
+            EXPECT_TRUE (p.mbPairLinked[1]);
+        }
+        else
+        {
+            EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 12)], before.host[(size_t)hostIndexOf (0, 12)]);
+            EXPECT_FALSE (p.mbPairLinked[1]);
+        }
+        EXPECT_EQ (p.miGuiSize, tc.guiSizeRestored ? 2 : 1);
+        EXPECT_EQ (p.mpMainTreatment->msPresetFile, tc.presetRestored ? juce::String (preset) : juce::String());
+
+        mProcessors.clear();
+        clearCabinetCatalogue();
+    }
+}
+
+TEST_F (StateChunkTest, MoreChannelsThanAnInstanceHasAreReadPastWithANotice)
+{
+    auto& p = create();
+    auto chunk =
+        currentLayout (22, kSimulationGlobals, [] (int c, int d) { return d == 12 ? 0.01f * (float)c : 0.5f; });
+    chunk.i32 (2).text ("After.xml").flag (true).flag (true).flag (true).flag (true).flag (true).text ("");
+    load (p, chunk);
+
+    ASSERT_EQ (mMessageBoxes.size(), 1);
+    EXPECT_EQ (mMessageBoxes[0],
+               "Unsupported number of cabinets|Your project contains an instance of Orbalune that uses 22 cabinets.\n"
+               " Since version 4.3.6 the maximum number of cabinets per instance is limited to 20.\n"
+               " The extra cabinets will be ignored in order to load your DAW project.");
+    EXPECT_EQ (p.miNumChannels, 20);
+    EXPECT_FLOAT_EQ (p.mfVandrelParam[hostIndexOf (19, 12)], 0.19f);
+    // The fields after the two extra blocks are read where they are.
+    EXPECT_EQ (p.miGuiSize, 2);
+    EXPECT_EQ (p.mpMainTreatment->msPresetFile, "After.xml");
+}
+
+TEST_F (StateChunkTest, AnArcadeChunkConvertsTheChannelsAndRebuildsTheEditor)
+{
+    auto& p = create();
+    const auto config = VandrelProcess::getConfigFile();
+    config.deleteFile();
+    p.mbEditorRebuildPending = false;
+
+    const float arcade[3] = {0.5f, 0.5f, 1.0f};
+    auto chunk = currentLayout (4, arcade, [] (int, int) { return 0.5f; });
+    load (p, withPlainTail (chunk));
+
+    EXPECT_EQ (p.mfVandrelParam[2], 1.0f);
+    EXPECT_EQ (p.miNumChannels, 2);
+    EXPECT_TRUE (p.mbEditorRebuildPending);
+    EXPECT_TRUE (config.existsAsFile());
+}
+
+TEST_F (StateChunkTest, CabinetPathsChooseACabinetOnlyForALowerCaseDataFileExtension)
+{
+    auto& p = create();
+    const auto folder = gsCabinetFolder.get();
+    for (const char* extension : {".obl", ".OBL"})
+    {
+        SCOPED_TRACE (extension);
+        p.setParameter (hostIndexOf (0, 10), 0.0f);
+        p.mOblFilesToLoadAfterValidation.clear();
+        auto chunk = Bytes().i32 (0x040404).i32 (2).i32 (3).i32 (70).f32 (0.5f).f32 (0.5f).f32 (0.0f).flag (false);
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int d = 3; d < 73; ++d)
+                chunk.f32 (0.0f);
+            if (c == 0)
+                chunk.flag (false);
+            chunk.text (c == 0 ? (folder + "/Morvenna" + extension).toStdString() : "");
+        }
+        load (p, withPlainTail (chunk));
+
+        if (juce::String (extension) == ".obl")
+        {
+            EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 10)], 0.001f);
+            EXPECT_EQ (p.getCabSelected (0).name, "Morvenna");
+            EXPECT_TRUE (p.mOblFilesToLoadAfterValidation.isEmpty());
+        }
+        else
+        {
+            // A user impulse path that does not exist: kept for later, the
+            // channel's cabinet unchanged.
+            EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 10)], 0.0f);
+            ASSERT_EQ (p.mOblFilesToLoadAfterValidation.size(), 1);
+            EXPECT_EQ (p.mOblFilesToLoadAfterValidation[0].file, folder + "/Morvenna.OBL");
+        }
+    }
+}
+
+TEST_F (StateChunkTest, AMovedUserImpulseIsFoundAgainBelowTheUserImpulseFolder)
+{
+    auto& p = create();
+    const auto moved = makeImpulseFile ("current/IR/Amps/Cab.wav");
+    p.setUserImpulseFolder (mRoot.getChildFile ("current/IR").getFullPathName());
+
+    // Channel 0's path as an older session stored it, on another computer.
+    auto chunk = Bytes().i32 (0x040404).i32 (2).i32 (3).i32 (70).f32 (0.5f).f32 (0.5f).f32 (0.0f).flag (false);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int d = 3; d < 73; ++d)
+            chunk.f32 (0.0f);
+        if (c == 0)
+            chunk.flag (false);
+        chunk.text (c == 0 ? "D:\\Music\\Impulses\\Amps\\Cab.wav" : "");
+    }
+    load (p, withPlainTail (chunk));
+
+    ASSERT_EQ (p.mUserImpulses[0].size(), 1);
+    EXPECT_EQ (p.mUserImpulses[0][0].CabPath, moved.getFullPathName());
+    EXPECT_EQ (p.mUserImpulses[0][0].CabType, kCabTypeWav);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 10)], 0.002f); // after the two catalogue cabinets
+    EXPECT_EQ (p.getCabSelected (0).path, moved.getFullPathName());
+}
+
+TEST_F (StateChunkTest, ALongPresetNameEndsTheRestoreBeforeTheFiltersAndTheTrailer)
+{
+    auto& p = create();
+    p.mFilterThread.setSearchText ("kept");
+    waitForFilters (p, "kept", true, true);
+    p.mfAudioParam[5][12] = 0.77f; // a channel the binary part does not restore
+
+    auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
+    chunk.i32 (0).text (std::string (101, 'x')).flag (false).flag (false).flag (false).flag (false).flag (false);
+    chunk.text ("lost");
+    chunk.raw (
+        trailerFor (1, blockTextOf (std::vector<float> (1403, 0.5f)), blockTextOf (std::vector<float> (1460, 0.5f))));
+    load (p, chunk);
+
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 12)], 0.25f); // read before the name
+    EXPECT_EQ (p.miGuiSize, 0);
+    EXPECT_EQ (p.mpMainTreatment->msPresetFile, "");
+    testhelpers::pumpFor (50);
+    EXPECT_EQ (p.mFilterThread.getSearchText(), "kept");
+    EXPECT_TRUE (p.mFilterThread.getTypeFilter (0));
+    EXPECT_EQ (p.mfAudioParam[5][12], 0.77f);
+}
+
+//==============================================================================
+// Chunks that are cut short or damaged in the binary part change nothing.
+struct BadChunkCase
+{
+    const char* name;
+    Bytes bytes;
+};
+
+TEST_F (StateChunkTest, MalformedChunksAreRejectedAndChangeNothing)
+{
+    auto& p = create();
+    p.setNumChannels (4, false);
+    const float globals[3] = {0.1f, 0.9f, 0.0f};
+    const auto valid = currentLayout (2, globals, [] (int, int) { return 0.3f; })
+                           .i32 (2)
+                           .text ("Name.xml")
+                           .flag (false)
+                           .flag (false)
+                           .flag (false)
+                           .flag (false)
+                           .flag (false)
+                           .text ("search");
+
+    auto withWord = [&valid] (size_t at, juce::int32 value)
+    {
+        Bytes b = valid;
+        for (int k = 0; k < 4; ++k)
+            b.data[at + (size_t)k] = (juce::uint8) (((juce::uint32)value >> (8 * k)) & 0xFF);
+        return b;
+    };
+    const size_t firstPathLength = 16 + 12 + 1 + 70 * 4 + 1;
+
+    std::vector<BadChunkCase> cases = {
+        {"four bytes", Bytes().i32 (0x040404)},
+        {"version 0", withWord (0, 0)},
+        {"negative version", withWord (0, -5)},
+        {"version beyond any packed version", withWord (0, 0x7FFFFFFF)},
+        {"no channels", withWord (4, 0)},
+        {"negative channel count", withWord (4, -2)},
+        {"huge channel count", withWord (4, 0x7FFFFFFF)},
+        {"more channel blocks than bytes", withWord (4, 1000)},
+        {"negative global count", withWord (8, -1)},
+        {"huge value count", withWord (12, 100000)},
+        {"cabinet path longer than the chunk", withWord (firstPathLength, 0x7FFFFFF0)},
+        {"search text longer than the chunk", withWord ((size_t)valid.size() - 10, 11)},
+    };
+    // Every cut inside the binary part.
+    for (int length = 1; length < valid.size(); ++length)
+    {
+        Bytes cut = valid;
+        cut.data.resize ((size_t)length);
+        cases.push_back ({"cut", cut});
+    }
+
+    const auto before = ProcessorState (p);
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (std::string (tc.name) + ", " + std::to_string (tc.bytes.size()) + " bytes");
+        const testhelpers::LogMark mark;
+        load (p, tc.bytes);
+        EXPECT_TRUE (ProcessorState (p) == before);
+        EXPECT_TRUE (mark.since().contains ("not restored")) << mark.since();
+    }
+
+    // Nothing at all.
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (valid.data.data(), -3);
+    EXPECT_TRUE (ProcessorState (p) == before);
+    EXPECT_FALSE (p.isLoadingState());
+
+    // The valid chunk itself is restored.
+    load (p, valid);
+    EXPECT_EQ (p.miNumChannels, 2);
+    EXPECT_EQ (p.mfVandrelParam[0], 0.1f);
+}
+
+TEST_F (StateChunkTest, ValuesThatAreNotFiniteOrOutOfRangeAreCorrected)
+{
+    auto& p = create();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float globals[3] = {nan, 7.0f, 0.0f};
+    const auto before = ProcessorState (p);
+    const testhelpers::LogMark mark;
+    auto chunk = currentLayout (2, globals,
+                                [=] (int c, int d)
+                                {
+                                    if (c == 0 && d == 12)
+                                        return inf;
+                                    if (c == 0 && d == 13)
+                                        return -3.0f;
+                                    return 0.5f;
+                                });
+    load (p, withPlainTail (chunk));
+
+    EXPECT_EQ (p.mfVandrelParam[0], before.host[0]); // left out
+    EXPECT_EQ (p.mfVandrelParam[1], 1.0f);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 12)], before.host[(size_t)hostIndexOf (0, 12)]);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 13)], 0.0f);
+    EXPECT_TRUE (mark.since().contains ("were corrected"));
+}
+
+//==============================================================================
+// The trailer: read when it parses, its damage never spreads to the values
+// the binary part restored.
+struct TrailerCase
+{
+    const char* name;
+    juce::MemoryBlock trailer;
+    bool hostValuesFromTrailer; // otherwise the binary part's
+    const char* logged;
+};
+
+TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
+{
+    std::vector<float> hostValues (1403, 0.625f);
+    std::copy (std::begin (kSimulationGlobals), std::end (kSimulationGlobals), hostValues.begin());
+    const std::vector<float> audioValues (1460, 0.375f);
+    const auto hostText = blockTextOf (hostValues);
+    const auto audioText = blockTextOf (audioValues);
+    const auto shortHost = blockTextOf (std::vector<float> (10, 0.625f));
+
+    auto textBlock = [] (const std::string& text)
+    {
+        juce::MemoryBlock block (text.data(), text.size());
+        block.append ("", 1);
+        return block;
+    };
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+
+    const TrailerCase cases[] = {
+        {"complete", trailerFor (2, hostText, audioText), true, ""},
+        {"garbage", textBlock ("<<<not xml>>"), false, "does not parse"},
+        {"not UTF-8", textBlock ("<extraStateInfo \xff\xfe/>"), false, "not UTF-8"},
+        {"nested too deeply", textBlock (deep), false, "nested too deeply"},
+        {"without user-ir-offset",
+         textBlock ("<extraStateInfo><global-parameters><vandrel-parameters parametersCount=\"1403\">" +
+                    hostText.toStdString() + "</vandrel-parameters></global-parameters></extraStateInfo>"),
+         false, ""},
+        {"size beyond any trailer", trailerFor (1, "99999999999." + hostText.substring (5), audioText), false,
+         "not a memory block text"},
+        {"negative size", trailerFor (1, "-4." + hostText.substring (5), audioText), false, "not a memory block text"},
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        auto& p = create();
+        const int alignBefore = giUserImpulseAlignMode.load();
+        auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
+        withPlainTail (chunk).raw (tc.trailer);
+        const testhelpers::LogMark mark;
+        load (p, chunk);
+
+        const int probe = hostIndexOf (1, 12);
+        EXPECT_EQ (p.mfVandrelParam[probe], tc.hostValuesFromTrailer ? 0.625f : 0.25f);
+        if (tc.hostValuesFromTrailer)
+        {
+            EXPECT_EQ (p.mfAudioParam[3][40], 0.375f);
+            EXPECT_EQ (giUserImpulseAlignMode.load(), 2);
+            // The cabinet values stay as the cabinet step set them.
+            EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, 10)], 0.0f);
+            EXPECT_NE (p.mfAudioParam[0][10], 0.375f);
+        }
+        else
+        {
+            EXPECT_EQ (giUserImpulseAlignMode.load(), alignBefore);
+        }
+        if (*tc.logged != 0)
+        {
+            EXPECT_TRUE (mark.since().contains (tc.logged)) << mark.since();
+        }
+        mProcessors.clear();
+        clearCabinetCatalogue();
+        giUserImpulseAlignMode = 1;
+    }
+
+    // A text that carries fewer words than it counts sets only those it carries.
+    auto& p = create();
+    auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
+    withPlainTail (chunk).raw (
+        trailerFor (1, "5612." + shortHost.fromFirstOccurrenceOf (".", false, false), audioText));
+    load (p, chunk);
+    EXPECT_EQ (p.mfVandrelParam[5], 0.625f);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 12)], 0.25f);
+}
+} // namespace
