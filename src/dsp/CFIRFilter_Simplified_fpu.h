@@ -1,22 +1,15 @@
-// The centre branch of a polyphase half-band filter: of its 7 coefficients
-// only the last is non-zero, so the filter is a pure delay of 6 samples times
-// that coefficient. The base class's delay line serves as a ring of 7 entries.
+// The centre branch of the plain resampler: a pure delay of 6 samples kept in
+// the delay line of CFIRFilter_fpu.
 #pragma once
 
+#include "dsp/CFIRFilter_Simplified_impl.h"
 #include "dsp/CFIRFilter_fpu.h"
 
-class CFIRFilter_Simplified_fpu : public CFIRFilter_fpu
+// Compiled once, in CFIRFilter_Simplified_fpu.cpp.
+extern template class CFIRFilter_Simplified_impl<CFIRFilter_fpu>;
+
+class CFIRFilter_Simplified_fpu : public CFIRFilter_Simplified_impl<CFIRFilter_fpu>
 {
 public:
-    // Takes the first 7 of the coefficients given.
-    explicit CFIRFilter_Simplified_fpu (const float* coefficients);
-
-    // Clears the ring; the ring position is kept.
-    void reset() override;
-    // coefficient[6] times the sample given six calls earlier.
-    float processSample (float x) override;
-
-private:
-    int miDelayIndex = 6;
-    int miPosition = 0;
+    using CFIRFilter_Simplified_impl::CFIRFilter_Simplified_impl;
 };

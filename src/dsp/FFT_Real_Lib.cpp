@@ -67,6 +67,15 @@ namespace
         }
     }
 
+    // What a transform of an unusable object writes: after a failed allocation
+    // or plan, length zeros rather than stale data; after a length that was
+    // refused (length 0), nothing.
+    void writeSilence (float* output, int length) noexcept
+    {
+        if (length > 0)
+            std::memset (output, 0, sizeof (float) * (size_t)length);
+    }
+
     unsigned plannerFlags (Planning planning) noexcept
     {
         return planning == Planning::measure ? FFTW_MEASURE : FFTW_ESTIMATE;
@@ -115,9 +124,7 @@ void FFT_float::forwardTransform (const float* input, float* output) noexcept
 {
     if (!isValid())
     {
-        // A failed allocation or plan: silence rather than stale data.
-        if (miLength > 0)
-            std::memset (output, 0, sizeof (float) * (size_t)miLength);
+        writeSilence (output, miLength);
         return;
     }
 
@@ -149,9 +156,7 @@ void FFT_float::inverseTransform (const float* input, float* output) noexcept
 {
     if (!isValid())
     {
-        // A failed allocation or plan: silence rather than stale data.
-        if (miLength > 0)
-            std::memset (output, 0, sizeof (float) * (size_t)miLength);
+        writeSilence (output, miLength);
         return;
     }
 

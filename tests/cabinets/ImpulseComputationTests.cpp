@@ -5,6 +5,7 @@
 
 #include "cabinets/ImpulseComputation.h"
 #include "support/CabinetFixtures.h"
+#include "support/ImpulseSettings.h"
 
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
@@ -14,30 +15,16 @@ namespace
 {
 constexpr int kLength = 1792;
 
-struct Settings
-{
-    int microphone = 0;
-    int position = 1;
-    float distance = 1.0f;
-    float centre = 0.0f;
-    float phasmir = 0.0f;
-    float overload = 0.5f;
-};
+using Settings = ImpulseSettings;
 
 ImpulseRequest makeRequest (const Settings& s, const juce::String& cabinet = "Caldora", int type = kCabTypeGuitar,
                             const juce::String& path = {})
 {
-    ImpulseRequest request;
-    request.mCabinet.CabName = cabinet;
-    request.mCabinet.CabType = type;
-    request.mCabinet.CabPath = path;
-    request.miMicrophone = s.microphone;
-    request.miPosition = s.position;
-    request.mfDistance = s.distance;
-    request.mfCenter = s.centre;
-    request.mfPhasmir = s.phasmir;
-    request.setOverload (s.overload);
-    return request;
+    CabinetDescription description;
+    description.CabName = cabinet;
+    description.CabType = type;
+    description.CabPath = path;
+    return makeImpulseRequest (s, description);
 }
 
 // The finishing steps written out from their rules: cut from sample 90,

@@ -22,6 +22,7 @@
 #include "core/ParameterTables.h"
 #include "dsp/VandrelSimulationHP.h"
 #include "support/CabinetFixtures.h"
+#include "support/ImpulseSettings.h"
 
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
@@ -150,14 +151,18 @@ private:
     std::vector<Delivery> mDeliveries;
 };
 
-struct Settings
+// The settings these tests start from: the front position, every other one
+// away from its neutral value.
+struct Settings : ImpulseSettings
 {
-    int microphone = 2;
-    int position = 1;
-    float distance = 0.4f;
-    float centre = 0.3f;
-    float phasmir = 0.1f;
-    float overload = 0.25f;
+    Settings()
+    {
+        microphone = 2;
+        distance = 0.4f;
+        centre = 0.3f;
+        phasmir = 0.1f;
+        overload = 0.25f;
+    }
 };
 
 CabinetDescription builtInCabinet (const juce::String& name = "Caldora")
@@ -193,14 +198,7 @@ Expected expectedFor (const std::vector<uint8_t>& bank, const Settings& s, int f
     source.banks[0] = bank;
     ImpulseComputation computation (&source);
     computation.setFftSize (fftSize);
-    ImpulseRequest request;
-    request.mCabinet = cabinet;
-    request.miMicrophone = s.microphone;
-    request.miPosition = s.position;
-    request.mfDistance = s.distance;
-    request.mfCenter = s.centre;
-    request.mfPhasmir = s.phasmir;
-    request.setOverload (s.overload);
+    ImpulseRequest request = makeImpulseRequest (s, cabinet);
     EXPECT_EQ (computation.computeImpulse (request, kRate), ImpulseComputation::Outcome::finished);
 
     Expected e;

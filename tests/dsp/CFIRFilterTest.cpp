@@ -8,23 +8,15 @@
 #include <cmath>
 #include <complex>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "dsp/CFIRFilter.h"
 #include "support/ScopedSseLevel.h"
+#include "support/TestSignals.h"
 
 namespace
 {
-std::vector<float> randomSignal (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x ((size_t)n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
+using TestSignals::randomSignal;
 
 std::vector<float> sine (int n, double cyclesPerSample, double phase = 0.0)
 {

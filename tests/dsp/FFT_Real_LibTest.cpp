@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -12,20 +11,13 @@
 #include "dsp/FFT_Real_Lib.h"
 #include "dsp/Fft2048Workspace.h"
 #include "dsp/FftSetBySize.h"
+#include "support/TestSignals.h"
 
 namespace
 {
 using FFT_Real_Lib::FFT_float;
 
-std::vector<float> randomSignal (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x ((size_t)n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
+using TestSignals::randomSignal;
 
 // The split layout computed from the definition, in double precision.
 std::vector<double> naiveSplitSpectrum (const std::vector<float>& x)
