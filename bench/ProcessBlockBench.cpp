@@ -1,27 +1,34 @@
-// The processor's whole block path, processBlock, with 2 and 20 channels at
-// 48 kHz / 128 samples (resampled to 96 kHz around the mixer) and at 96 kHz /
-// 64 samples. The channels keep their default settings: cabinet, level, pan
-// and fades are in the path, the other stages as far as they process.
-// "budget%" is the share of the block's real-time duration in per cent.
+// The processor's whole block path, processBlock, with 2 and 20 channels of
+// Caldora (the default cabinet, convolved on every channel) at 48 kHz / 128
+// samples (resampled to 96 kHz around the mixer) and at 96 kHz / 64 samples.
+// Cabinet, level, pan and fades are in the path, the other stages as far as
+// they process. "budget%" is the share of the block's real-time duration in
+// per cent.
+//
+// Beside it, the time from a microphone change to the new impulse being
+// heard: the change goes to the channel's impulse thread, which mixes,
+// transforms and installs the new kernels ("ready_ms", measured while the
+// audio keeps running); the audio thread then convolves them beside the old
+// ones for one block and crossfades over the next. "heard_ms" adds the worst
+// case of that at real-time pace: up to one block until the next block
+// starts, and the two blocks.
 //
 // The processor's data tree goes to a temporary folder, never the user's.
 #include <benchmark/benchmark.h>
 
-#include "cabinets/CabinetCatalogue.h"
 #include "core/VandrelProcess.h"
-#include "dsp/Compressor.h"
-#include "dsp/ExciterFilter.h"
-#include "dsp/PowerAmpSimulation.h"
-#include "dsp/ReverbSimulation.h"
-#include "dsp/SixBandEqualizer.h"
+#include "dsp/VandrelSimulationHP.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace
 {
+using Clock = std::chrono::steady_clock;
+
 void useTemporaryDataTree()
 {
     static const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -30,61 +37,159 @@ void useTemporaryDataTree()
     setenv ("VANDREL_DATA_ROOT", root.getFullPathName().toRawUTF8(), 1);
 }
 
-// The engines of a channel, as the channel management builds them.
-void buildEngines (VandrelProcess& p, int c)
+// A processor with the given number of channels, all on and playing Caldora,
+// prepared as a host prepares it. Null (and the benchmark skipped) when a
+// channel has no impulse.
+std::unique_ptr<VandrelProcess> makePlayingProcessor (benchmark::State& state, int channels, double rate, int block)
 {
-    float* row = p.mfVandrelParam + kParamsPerChannel * c;
-    const auto slot = (size_t)c;
-    if (p.mpPowerAmp[slot] == nullptr)
-        p.mpPowerAmp[slot] = std::make_unique<PowerAmpSimulation> (&p, row);
-    if (p.mpSimulation[slot] == nullptr)
-        p.mpSimulation[slot] = createChannelSimulation (&p, row, c);
-    if (p.mpEqualizer[slot] == nullptr)
-        p.mpEqualizer[slot] = std::make_unique<SixBandEqualizer> (&p, row);
-    if (p.mpExciter[slot] == nullptr)
-        p.mpExciter[slot] = std::make_unique<ExciterFilter> (&p);
-    if (p.mpCompressor[slot] == nullptr)
-        p.mpCompressor[slot] = std::make_unique<Compressor> (&p, row);
-    if (p.mpReverb[slot] == nullptr)
-        p.mpReverb[slot] = std::make_unique<ReverbSimulation> (&p, row);
+    useTemporaryDataTree();
+    auto processor = std::make_unique<VandrelProcess>();
+    processor->setNumChannels (channels, false);
+    for (int c = 0; c < channels; ++c)
+        processor->setParameter (hostIndexOf (c, 68), 1.0f); // Channel OnOff
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* engine = processor->mpSimulation[(size_t)c].get();
+        if (engine == nullptr || processor->mbImpulseUnavailable[c] || engine->getCabinet().CabName != "Caldora" ||
+            !engine->mbNewImpulseReady)
+        {
+            state.SkipWithError ("a channel has no impulse of Caldora");
+            return nullptr;
+        }
+    }
+    return processor;
 }
+
+struct ToneBlock
+{
+    explicit ToneBlock (int n) : buffer (2, n) {}
+
+    void next()
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.031)
+            buffer.setSample (0, i, 0.3f * (float)std::sin (phase));
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+};
 
 void processBlock (benchmark::State& state, double rate, int block)
 {
     const int channels = (int)state.range (0);
-    useTemporaryDataTree();
-    auto processor = std::make_unique<VandrelProcess>();
-    clearCabinetCatalogue();
-    seedOfficialCabinets();
-    processor->copyCabinetCatalogue();
-    for (int c = 2; c < channels; ++c)
-        buildEngines (*processor, c);
-    {
-        const juce::ScopedLock lock (processor->getCallbackLock());
-        processor->miNumChannels = channels;
-    }
-    processor->prepareToPlay (rate, block);
+    auto processor = makePlayingProcessor (state, channels, rate, block);
+    if (processor == nullptr)
+        return;
 
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    double phase = 0.0;
-    const auto start = std::chrono::steady_clock::now();
+    ToneBlock tone (block);
+    // The first blocks switch the impulses in and fade the channels up.
+    for (int i = 0; i < 4; ++i)
+    {
+        tone.next();
+        processor->processBlock (tone.buffer, tone.midi);
+    }
+
+    const auto start = Clock::now();
     for (auto _ : state)
     {
-        for (int i = 0; i < block; ++i, phase += 0.031)
-            buffer.setSample (0, i, 0.3f * (float)std::sin (phase));
-        buffer.copyFrom (1, 0, buffer, 0, 0, block);
-        processor->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        tone.next();
+        processor->processBlock (tone.buffer, tone.midi);
+        benchmark::DoNotOptimize (tone.buffer.getReadPointer (0));
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
     if (state.iterations() > 0)
         state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / (block / rate);
-
     processor.reset();
-    clearCabinetCatalogue();
+}
+
+// Each iteration changes channel 0's microphone (back and forth between two)
+// while an audio thread of its own plays the 20 channels at real-time pace,
+// and waits for the impulse thread to install the new kernels.
+void microphoneChangeToHeard (benchmark::State& state, double rate, int block)
+{
+    auto processor = makePlayingProcessor (state, 20, rate, block);
+    if (processor == nullptr)
+        return;
+
+    std::atomic<bool> playing{true};
+    std::thread audio (
+        [&]
+        {
+            ToneBlock tone (block);
+            const auto period = std::chrono::duration<double> (block / rate);
+            auto due = Clock::now();
+            while (playing)
+            {
+                tone.next();
+                {
+                    const juce::ScopedLock lock (processor->getCallbackLock());
+                    processor->processBlock (tone.buffer, tone.midi);
+                }
+                due += std::chrono::duration_cast<Clock::duration> (period);
+                std::this_thread::sleep_until (due);
+            }
+        });
+
+    auto& engine = *processor->mpSimulation[0];
+    const int microphone = hostIndexOf (0, VandrelSimulationHP::kDescMikingMicrophone);
+    double readySeconds = 0.0;
+    bool toggle = false;
+    // Waits for the flag to take the value, at most five seconds.
+    auto waitFor = [&engine] (bool ready)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds (5);
+        while (engine.mbNewImpulseReady != ready)
+        {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    for (auto _ : state)
+    {
+        // The previous impulse has been switched in.
+        if (!waitFor (false))
+        {
+            state.SkipWithError ("the audio thread did not switch the impulse in");
+            break;
+        }
+        toggle = !toggle;
+        const auto start = Clock::now();
+        processor->setParameter (microphone, toggle ? 0.25f : 0.625f);
+        if (!waitFor (true))
+        {
+            state.SkipWithError ("no new impulse within five seconds");
+            break;
+        }
+        const std::chrono::duration<double> ready = Clock::now() - start;
+        readySeconds += ready.count();
+        state.SetIterationTime (ready.count());
+    }
+    playing = false;
+    audio.join();
+
+    if (state.iterations() > 0)
+    {
+        const double readyMs = 1000.0 * readySeconds / (double)state.iterations();
+        state.counters["ready_ms"] = readyMs;
+        state.counters["heard_ms"] = readyMs + 3000.0 * block / rate;
+    }
+    processor.reset();
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processBlock, 48k_128, 48000.0, 128)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlock, 96k_64, 96000.0, 64)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, caldora_48k_128, 48000.0, 128)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, caldora_96k_64, 96000.0, 64)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (microphoneChangeToHeard, 20ch_48k_128, 48000.0, 128)
+    ->UseManualTime()
+    ->Iterations (50)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (microphoneChangeToHeard, 20ch_96k_64, 96000.0, 64)
+    ->UseManualTime()
+    ->Iterations (50)
+    ->Unit (benchmark::kMillisecond);

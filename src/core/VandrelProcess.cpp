@@ -299,9 +299,12 @@ VandrelProcess::VandrelProcess()
             readPrestashopInfosFile();
     }
 
-    // The store's cabinets, when another instance has loaded them, and the catalogue.
+    // The store's cabinets, when another instance has loaded them, and the
+    // catalogue, which the first instance builds: the built-in cabinets, then
+    // the installed ones.
     if (gInternetInfosThread.giStoreInfoState == 2)
         mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions);
+    rebuildEmptyCabinetCatalogue();
     copyCabinetCatalogue();
 
     // The browser's sources, under its results lock.

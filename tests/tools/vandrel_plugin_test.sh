@@ -57,4 +57,27 @@ test_latency_reaches_the_host() {
     done
 }
 
+# With its defaults the plug-in plays the guitar through Caldora: the share of
+# the energy above 8 kHz falls by at least 20 dB, the share below 60 Hz by at
+# least 6 dB, and the level stays that of a miked cabinet, not of a fault.
+test_defaults_play_the_guitar_through_a_cabinet() {
+    "$host" generate guitar --rate 48000 --channels 2 --out "$work/in.wav" >/dev/null || fail "generate"
+    "$host" render "$plugin" --in "$work/in.wav" --out "$work/cabinet.wav" --rate 48000 --block 512 \
+        >/dev/null || fail "render failed"
+    "$host" bands "$work/in.wav" >"$work/in-bands.txt" || fail "bands of the input"
+    "$host" bands "$work/cabinet.wav" >"$work/out-bands.txt" || fail "bands of the output"
+    "$host" compare "$work/in.wav" "$work/cabinet.wav" >"$work/compare.txt" || fail "compare"
+    high_in=$(field "$work/in-bands.txt" above8kHz)
+    high_out=$(field "$work/out-bands.txt" above8kHz)
+    low_in=$(field "$work/in-bands.txt" below60Hz)
+    low_out=$(field "$work/out-bands.txt" below60Hz)
+    num "$high_out" le "$(awk -v a="$high_in" 'BEGIN { print a - 20 }')" \
+        || fail "above 8 kHz: $high_in dB in, $high_out dB out"
+    num "$low_out" le "$(awk -v a="$low_in" 'BEGIN { print a - 6 }')" \
+        || fail "below 60 Hz: $low_in dB in, $low_out dB out"
+    rms_in=$(field "$work/compare.txt" rmsA)
+    rms_out=$(field "$work/compare.txt" rmsB)
+    num "$rms_out" gt "$(awk -v a="$rms_in" 'BEGIN { print a / 10 }')" || fail "output RMS $rms_out of $rms_in"
+}
+
 run_tests

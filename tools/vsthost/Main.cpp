@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -55,6 +56,9 @@ Plug-in commands (PLUGIN is the path of a VST 2 shared library):
 
 File commands:
   wavinfo FILE.wav                 format, rate, channels, frames, peak and RMS
+  bands FILE.wav
+      The shares of the file's energy (all channels) below 60 Hz and above
+      8 kHz, in dB relative to the whole, from one spectrum of the whole file.
   compare A.wav B.wav [--delay N] [--max-diff X] [--min-diff X]
       Largest absolute difference and RMS of each; B is compared N frames later
       than A. Exits 1 when the difference is above --max-diff or below --min-diff.
@@ -123,6 +127,7 @@ Options for every plug-in command:
             {"cycle", 1, {"times", "concurrent", "rate", "block"}, {}, true},
             {"editor", 1, {"seconds", "rate", "block", "screenshot", "signal"}, {"no-audio"}, true},
             {"wavinfo", 1, {}, {}, false},
+            {"bands", 1, {}, {}, false},
             {"compare", 2, {"delay", "max-diff", "min-diff"}, {}, false},
             {"generate", 1, {"out", "rate", "seconds", "channels", "format"}, {}, false},
         };
@@ -854,6 +859,77 @@ Options for every plug-in command:
         return 0;
     }
 
+    // In-place radix-2 transform of a power-of-two number of points.
+    void transform (std::vector<std::complex<double>>& x)
+    {
+        const std::size_t n = x.size();
+        for (std::size_t i = 1, j = 0; i < n; ++i)
+        {
+            std::size_t bit = n >> 1;
+            for (; (j & bit) != 0; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap (x[i], x[j]);
+        }
+        for (std::size_t length = 2; length <= n; length <<= 1)
+        {
+            const double angle = -2.0 * M_PI / static_cast<double> (length);
+            const std::complex<double> step (std::cos (angle), std::sin (angle));
+            for (std::size_t start = 0; start < n; start += length)
+            {
+                std::complex<double> w (1.0, 0.0);
+                for (std::size_t k = 0; k < length / 2; ++k, w *= step)
+                {
+                    const auto even = x[start + k];
+                    const auto odd = x[start + k + length / 2] * w;
+                    x[start + k] = even + odd;
+                    x[start + k + length / 2] = even - odd;
+                }
+            }
+        }
+    }
+
+    int commandBands (const CommandLine& cl)
+    {
+        WavFile wav;
+        std::string sError;
+        if (!wav.read (cl.positional[0], sError))
+            fail ("vsthost: " + sError);
+        if (wav.getNumFrames() == 0)
+            fail ("vsthost: the file has no frames");
+
+        std::size_t n = 1;
+        while (n < wav.getNumFrames())
+            n <<= 1;
+        const double dBinHz = static_cast<double> (wav.getSampleRate()) / static_cast<double> (n);
+        double dTotal = 0.0, dLow = 0.0, dHigh = 0.0;
+        for (int c = 0; c < wav.getNumChannels(); ++c)
+        {
+            std::vector<std::complex<double>> x (n);
+            const auto& samples = wav.channel (c);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                x[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+            transform (x);
+            for (std::size_t k = 0; k <= n / 2; ++k)
+            {
+                const double dPower = std::norm (x[k]);
+                const double dHz = static_cast<double> (k) * dBinHz;
+                dTotal += dPower;
+                if (dHz < 60.0)
+                    dLow += dPower;
+                if (dHz >= 8000.0)
+                    dHigh += dPower;
+            }
+        }
+        if (!(dTotal > 0.0))
+            fail ("vsthost: the file is silent");
+        auto shareDb = [dTotal] (double d) { return 10.0 * std::log10 (std::max (d, 1e-30 * dTotal) / dTotal); };
+        std::printf ("below60Hz %.2f\n", shareDb (dLow));
+        std::printf ("above8kHz %.2f\n", shareDb (dHigh));
+        return 0;
+    }
+
     int commandCompare (const CommandLine& cl)
     {
         WavFile a, b;
@@ -968,7 +1044,7 @@ int main (int argc, char** argv)
         const std::map<std::string, int (*) (const CommandLine&)> commands = {
             {"list", commandList},       {"render", commandRender},     {"state", commandState},
             {"cycle", commandCycle},     {"editor", commandEditor},     {"wavinfo", commandWavInfo},
-            {"compare", commandCompare}, {"generate", commandGenerate},
+            {"compare", commandCompare}, {"generate", commandGenerate}, {"bands", commandBands},
         };
         return commands.at (cl.sCommand) (cl);
     }
