@@ -18,8 +18,8 @@
 #include "cabinets/ImpulseComputation.h"
 #include "cabinets/ImpulseResampler.h"
 #include "core/VandrelProcess.h"
-#include "dsp/FFT_Real_Lib.h"
 #include "support/CabinetFixtures.h"
+#include "support/SpectrumMeasures.h"
 
 namespace
 {
@@ -302,7 +302,7 @@ protected:
         std::string error;
         std::vector<float> guitar;
         ASSERT_TRUE (vsthost::TestSignal::generate ("guitar", kBankRate, (size_t)(4 * kBankRate), guitar, error));
-        sGuitarPower = powerSpectrum (guitar.data(), (int)guitar.size(), kGuitarFftSize);
+        sGuitarPower = SpectrumMeasures::powerSpectrum (guitar.data(), (int)guitar.size(), kGuitarFftSize);
     }
 
     static void TearDownTestSuite()
@@ -319,45 +319,16 @@ protected:
         return sBanks[cabinet]->getBankImpulse (kernel, ImpulseBank::impulseIndexOf (microphone, position, corner));
     }
 
-    // |X[k]|^2 of count samples zero-padded to n, k = 0 .. n / 2.
-    static std::vector<double> powerSpectrum (const float* x, int count, int n)
-    {
-        FFT_Real_Lib::FFT_float fft (n, FFT_Real_Lib::Planning::estimate);
-        std::vector<float> in ((size_t)n, 0.0f), out ((size_t)n);
-        std::copy (x, x + count, in.begin());
-        fft.forwardTransform (in.data(), out.data());
-        std::vector<double> power ((size_t)n / 2 + 1);
-        power[0] = (double)out[0] * out[0];
-        power[(size_t)n / 2] = (double)out[(size_t)n / 2] * out[(size_t)n / 2];
-        for (int k = 1; k < n / 2; ++k)
-            power[(size_t)k] =
-                (double)out[(size_t)k] * out[(size_t)k] + (double)out[(size_t)(n / 2 + k)] * out[(size_t)(n / 2 + k)];
-        return power;
-    }
-
+    // |X[k]|^2 of an impulse zero-padded to n, k = 0 .. n / 2.
     static std::vector<double> impulsePower (const float* h, int n = kImpulseFftSize)
     {
-        return powerSpectrum (h, ImpulseBank::kBlockSamples, n);
-    }
-
-    // Bin k of a power spectrum of n / 2 + 1 bins lies at k fs / n.
-    static double binSpacing (const std::vector<double>& power)
-    {
-        return kBankRate / (2.0 * (double)(power.size() - 1));
+        return SpectrumMeasures::powerSpectrum (h, ImpulseBank::kBlockSamples, n);
     }
 
     // Share of the energy between two frequencies, in dB.
     static double bandShareDb (const std::vector<double>& power, double from, double to)
     {
-        double band = 0.0, total = 0.0;
-        for (size_t k = 0; k < power.size(); ++k)
-        {
-            const double f = (double)k * binSpacing (power);
-            total += power[k];
-            if (f >= from && f < to)
-                band += power[k];
-        }
-        return 10.0 * std::log10 (band / total);
+        return SpectrumMeasures::bandShareDb (power, kBankRate, from, to);
     }
 
     static std::vector<double> times (const std::vector<double>& a, const std::vector<double>& b)
@@ -368,31 +339,10 @@ protected:
         return product;
     }
 
-    // Level in dB of bands a sixth of an octave wide from 80 Hz to 6 kHz.
-    static std::vector<double> bandLevels (const std::vector<double>& power)
-    {
-        std::vector<double> levels;
-        for (double f = 80.0; f < 6000.0; f *= std::pow (2.0, 1.0 / 6.0))
-        {
-            double sum = 0.0;
-            for (auto k = (size_t)(f / binSpacing (power)); k < (size_t)(f * 1.1225 / binSpacing (power)); ++k)
-                sum += power[k];
-            levels.push_back (10.0 * std::log10 (sum + 1e-30));
-        }
-        return levels;
-    }
-
-    // RMS difference of the band levels after matching their mean level.
+    // How differently two impulses sound, loudness aside (sixth-octave bands).
     static double spectralDistanceDb (const float* a, const float* b)
     {
-        const auto la = bandLevels (impulsePower (a, 1 << 16)), lb = bandLevels (impulsePower (b, 1 << 16));
-        double mean = 0.0;
-        for (size_t i = 0; i < la.size(); ++i)
-            mean += (la[i] - lb[i]) / (double)la.size();
-        double sum = 0.0;
-        for (size_t i = 0; i < la.size(); ++i)
-            sum += std::pow (la[i] - lb[i] - mean, 2.0);
-        return std::sqrt (sum / (double)la.size());
+        return SpectrumMeasures::spectralDistanceDb (impulsePower (a, 1 << 16), impulsePower (b, 1 << 16), kBankRate);
     }
 
     static double energyOf (const float* h)

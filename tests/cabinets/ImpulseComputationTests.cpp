@@ -6,10 +6,12 @@
 #include "cabinets/ImpulseComputation.h"
 #include "support/CabinetFixtures.h"
 #include "support/ImpulseSettings.h"
+#include "support/SpectrumMeasures.h"
 
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
 using Outcome = ImpulseComputation::Outcome;
+using SpectrumMeasures::naiveSplitSpectrum;
 
 namespace
 {

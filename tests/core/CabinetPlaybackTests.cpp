@@ -5,8 +5,8 @@
 #include "ProcessorFixture.h"
 
 #include "TestSignal.h"
-#include "dsp/FFT_Real_Lib.h"
 #include "dsp/VandrelSimulationHP.h"
+#include "support/SpectrumMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,35 +45,13 @@ protected:
     // |X[k]|^2, k = 0 .. n / 2, of the samples zero-padded to n.
     static std::vector<double> powerSpectrum (const std::vector<float>& x)
     {
-        const int n = kSpectrumSize;
-        FFT_Real_Lib::FFT_float fft (n, FFT_Real_Lib::Planning::estimate);
-        std::vector<float> in ((size_t)n, 0.0f), out ((size_t)n);
-        std::copy (x.begin(), x.begin() + std::min ((int)x.size(), n), in.begin());
-        fft.forwardTransform (in.data(), out.data());
-        std::vector<double> power ((size_t)n / 2 + 1);
-        power[0] = (double)out[0] * out[0];
-        power[(size_t)n / 2] = (double)out[(size_t)n / 2] * out[(size_t)n / 2];
-        for (int k = 1; k < n / 2; ++k)
-            power[(size_t)k] =
-                (double)out[(size_t)k] * out[(size_t)k] + (double)out[(size_t)(n / 2 + k)] * out[(size_t)(n / 2 + k)];
-        return power;
+        return SpectrumMeasures::powerSpectrum (x.data(), (int)x.size(), kSpectrumSize);
     }
-
-    static double binHz() { return kRate / kSpectrumSize; }
 
     // The share of the signal's energy between two frequencies, in dB.
     static double bandShareDb (const std::vector<float>& x, double from, double to)
     {
-        const auto power = powerSpectrum (x);
-        double band = 0.0, total = 0.0;
-        for (size_t k = 0; k < power.size(); ++k)
-        {
-            total += power[k];
-            const double f = (double)k * binHz();
-            if (f >= from && f < to)
-                band += power[k];
-        }
-        return 10.0 * std::log10 (band / total);
+        return SpectrumMeasures::bandShareDb (powerSpectrum (x), kRate, from, to);
     }
 
     // RMS difference in dB of the sixth-octave band levels from 80 Hz to
@@ -81,25 +59,7 @@ protected:
     // two outputs sound, loudness aside.
     static double spectralDistanceDb (const std::vector<float>& a, const std::vector<float>& b)
     {
-        const auto pa = powerSpectrum (a), pb = powerSpectrum (b);
-        std::vector<double> difference;
-        for (double f = 80.0; f < 6000.0; f *= std::pow (2.0, 1.0 / 6.0))
-        {
-            double sa = 1e-30, sb = 1e-30;
-            for (auto k = (size_t)(f / binHz()); k < (size_t)(f * 1.1225 / binHz()); ++k)
-            {
-                sa += pa[k];
-                sb += pb[k];
-            }
-            difference.push_back (10.0 * std::log10 (sa / sb));
-        }
-        double mean = 0.0;
-        for (double d : difference)
-            mean += d / (double)difference.size();
-        double sum = 0.0;
-        for (double d : difference)
-            sum += (d - mean) * (d - mean);
-        return std::sqrt (sum / (double)difference.size());
+        return SpectrumMeasures::spectralDistanceDb (powerSpectrum (a), powerSpectrum (b), kRate);
     }
 
     static double largestStep (const std::vector<float>& x, size_t from, size_t to)

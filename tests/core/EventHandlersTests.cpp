@@ -40,44 +40,50 @@ struct RecordingProcessor : SyncEventHandler::Listener
     std::vector<juce::String>& log;
     juce::String name;
 };
+
+// A handler with the editors A, B and C subscribed in that order, all writing
+// to one log.
+struct ThreeSubscribedEditors
+{
+    ThreeSubscribedEditors()
+    {
+        handler.addListener (&a);
+        handler.addListener (&b);
+        handler.addListener (&c);
+    }
+
+    AsyncEventHandler handler;
+    std::vector<juce::String> log;
+    RecordingEditor a{log, "A"}, b{log, "B"}, c{log, "C"};
+};
 } // namespace
 
 TEST (AsyncEventHandler, DeliversOnTheMessageThreadLastSubscribedFirst)
 {
-    AsyncEventHandler handler;
-    std::vector<juce::String> log;
-    RecordingEditor a (log, "A"), b (log, "B"), c (log, "C");
-    handler.addListener (&a);
-    handler.addListener (&b);
-    handler.addListener (&c);
+    ThreeSubscribedEditors e;
 
     bool onMessageThread = false;
-    c.onEvent = [&] { onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); };
+    e.c.onEvent = [&] { onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); };
 
     // Posting from a worker thread never waits for delivery.
-    std::thread poster ([&handler] { handler.postEvent (kEventCabinetDataReceived, 7); });
+    std::thread poster ([&e] { e.handler.postEvent (kEventCabinetDataReceived, 7); });
     poster.join();
-    EXPECT_TRUE (log.empty());
+    EXPECT_TRUE (e.log.empty());
 
-    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return log.size() == 3; }));
-    EXPECT_EQ (log, (std::vector<juce::String>{"C:5/7", "B:5/7", "A:5/7"}));
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return e.log.size() == 3; }));
+    EXPECT_EQ (e.log, (std::vector<juce::String>{"C:5/7", "B:5/7", "A:5/7"}));
     EXPECT_TRUE (onMessageThread);
 }
 
 TEST (AsyncEventHandler, AListenerThatUnsubscribesItselfDoesNotStopTheOthers)
 {
-    AsyncEventHandler handler;
-    std::vector<juce::String> log;
-    RecordingEditor a (log, "A"), b (log, "B"), c (log, "C");
-    handler.addListener (&a);
-    handler.addListener (&b);
-    handler.addListener (&c);
-    c.onEvent = [&] { handler.removeListener (&c); };
+    ThreeSubscribedEditors e;
+    e.c.onEvent = [&] { e.handler.removeListener (&e.c); };
 
-    handler.postEvent (kEventConnectionChanged, -1);
-    handler.postEvent (kEventStoreInfoLoaded, -1);
-    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return log.size() == 5; }));
-    EXPECT_EQ (log, (std::vector<juce::String>{"C:3/-1", "B:3/-1", "A:3/-1", "B:4/-1", "A:4/-1"}));
+    e.handler.postEvent (kEventConnectionChanged, -1);
+    e.handler.postEvent (kEventStoreInfoLoaded, -1);
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return e.log.size() == 5; }));
+    EXPECT_EQ (e.log, (std::vector<juce::String>{"C:3/-1", "B:3/-1", "A:3/-1", "B:4/-1", "A:4/-1"}));
 }
 
 TEST (AsyncEventHandler, AListenerAddedDuringDeliveryIsToldNextTime)

@@ -562,21 +562,21 @@ TEST (ParameterTablesTubeModels, ModelsComeInPairsWithTheirCoefficients)
         EXPECT_EQ (m.c10, i < 4 ? (i == 1 ? 1.41f : 1.24f) : 1.76f);
     }
 
-    const auto& el34 = gTubeModels[1];
-    const float expected[] = {0.95f, 0.5f, 0.35f, 1, 0.1f, 0.1f, 0.55f, 0.5f, 0.2f, 1.41f, 1.1f, 0, 0};
-    const float actual[] = {el34.c0, el34.c1, el34.c2,  el34.c3,  el34.c4,  el34.c5, el34.c7,
-                            el34.c8, el34.c9, el34.c10, el34.c11, el34.c12, el34.c13};
-
-    for (int k = 0; k < 13; ++k)
-        EXPECT_EQ (actual[k], expected[k]) << k;
-
-    const auto& kt88 = gTubeModels[7];
-    const float expectedKt88[] = {0.8f, 0.5f, 0.25f, 0, 0.1f, 0.3f, 0.58f, 0.3f, 0.75f, 1.76f, 1, 3.5f, 0};
-    const float actualKt88[] = {kt88.c0, kt88.c1, kt88.c2,  kt88.c3,  kt88.c4,  kt88.c5, kt88.c7,
-                                kt88.c8, kt88.c9, kt88.c10, kt88.c11, kt88.c12, kt88.c13};
-
-    for (int k = 0; k < 13; ++k)
-        EXPECT_EQ (actualKt88[k], expectedKt88[k]) << k;
+    // Every coefficient but the tone type c6, in order, of SE EL34 and PP KT88.
+    struct Coefficients
+    {
+        int index;
+        float expected[13];
+    };
+    for (const auto& tc : {Coefficients{1, {0.95f, 0.5f, 0.35f, 1, 0.1f, 0.1f, 0.55f, 0.5f, 0.2f, 1.41f, 1.1f, 0, 0}},
+                           Coefficients{7, {0.8f, 0.5f, 0.25f, 0, 0.1f, 0.3f, 0.58f, 0.3f, 0.75f, 1.76f, 1, 3.5f, 0}}})
+    {
+        const auto& m = gTubeModels[tc.index];
+        SCOPED_TRACE (m.name);
+        const float actual[] = {m.c0, m.c1, m.c2, m.c3, m.c4, m.c5, m.c7, m.c8, m.c9, m.c10, m.c11, m.c12, m.c13};
+        for (int k = 0; k < 13; ++k)
+            EXPECT_EQ (actual[k], tc.expected[k]) << k;
+    }
 }
 
 TEST (ParameterTablesNames, NameTablesAndFileNamesHoldTheirTexts)

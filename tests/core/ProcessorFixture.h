@@ -1,5 +1,6 @@
-// A processor in a fresh data tree for the parameter, block-processing and
-// mixer tests, with helpers that feed it blocks of audio.
+// The processor tests' fixtures: a fresh data tree and plug-in folder for every
+// test, a processor in it with helpers that feed it blocks of audio, and the
+// browser filled with the built-in cabinets.
 #pragma once
 
 #include "TestHelpers.h"
@@ -19,27 +20,78 @@
 
 namespace processortest
 {
-class ProcessorTest : public ::testing::Test
+// Every test starts with no live processor, a fresh data tree and a plug-in
+// folder of its own (where the plug-in looks for its files), on a 1920 x 1080
+// display. The tests create the processors they need.
+class FreshDataTreeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
         mRoot = testhelpers::useFreshDataRoot();
-        const auto plugins = mRoot.getChildFile ("plugins");
-        plugins.createDirectory();
-        plugins.getChildFile ("Vandrel Orbalune.so").create();
-        platform::setPluginLibraryFileOverride (plugins.getChildFile ("Vandrel Orbalune.so"));
+        mPluginFolder = mRoot.getChildFile ("plugins");
+        mPluginFolder.createDirectory();
+        mPluginFolder.getChildFile ("Vandrel Orbalune.so").create();
+        platform::setPluginLibraryFileOverride (mPluginFolder.getChildFile ("Vandrel Orbalune.so"));
         platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
+    }
+
+    // Fixtures built on this one call it once their processors are gone.
+    void TearDown() override
+    {
+        clearCabinetCatalogue();
+        platform::setPluginLibraryFileOverride ({});
+        platform::setMainDisplayUsableAreaOverride (std::nullopt);
+    }
+
+    // A file below the data root with some content (the framework deletes a
+    // file given none).
+    juce::File makeFile (const juce::String& relativePath, const juce::MemoryBlock& content = {"RIFF", 4}) const
+    {
+        auto file = mRoot.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (content.getData(), content.getSize());
+        return file;
+    }
+
+    juce::File mRoot, mPluginFolder;
+};
+
+// Gives the processor's browser the built-in cabinets as its local list and
+// waits until the browser's thread has built its master list from them, as
+// after a rescan. False when the list did not come in time.
+inline bool showBuiltInCabinetsInBrowser (VandrelProcess& p)
+{
+    {
+        auto view = p.mFilterThread.lockResults();
+        p.mFilterThread.setLocalCabinets (gOfficialCabinets);
+    }
+    p.mFilterThread.requestUpdate (false);
+    return testhelpers::pumpUntil (
+        [&p]
+        {
+            auto view = p.mFilterThread.lockResults();
+            return p.mFilterThread.getPassState() == 2 && view.mpAllItems->size() == 2;
+        });
+}
+
+// One processor, created for every test in its fresh data tree.
+class ProcessorTest : public FreshDataTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        FreshDataTreeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         mpProcessor = std::make_unique<VandrelProcess>();
     }
 
     void TearDown() override
     {
         mpProcessor.reset();
-        clearCabinetCatalogue();
-        platform::setPluginLibraryFileOverride ({});
-        platform::setMainDisplayUsableAreaOverride (std::nullopt);
+        FreshDataTreeTest::TearDown();
     }
 
     VandrelProcess& processor() { return *mpProcessor; }
@@ -110,7 +162,6 @@ protected:
         processor().miNumChannels = count;
     }
 
-    juce::File mRoot;
     std::unique_ptr<VandrelProcess> mpProcessor;
 };
 

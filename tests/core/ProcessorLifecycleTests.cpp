@@ -1,16 +1,9 @@
-#include "TestHelpers.h"
+#include "ProcessorFixture.h"
 
-#include "cabinets/CabinetCatalogue.h"
 #include "core/EventLoopCaller.h"
-#include "core/ProcessWideObjects.h"
-#include "core/VandrelProcess.h"
 #include "network/StoreConfig.h"
-#include "platform/MainDisplay.h"
-#include "platform/PluginLibrary.h"
 #include "platform/SaveFileDialog.h"
 #include "ui/store/UsersInfoFile.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -18,27 +11,15 @@ namespace
 {
 // Every test starts with no live processor, a fresh data tree and a plug-in
 // folder of its own (where "StoreConfig.xml" is looked for).
-class ProcessorLifecycle : public ::testing::Test
+class ProcessorLifecycle : public processortest::FreshDataTreeTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
-        mRoot = testhelpers::useFreshDataRoot();
-        mPluginFolder = mRoot.getChildFile ("plugins");
-        mPluginFolder.createDirectory();
-        mPluginFolder.getChildFile ("Vandrel Orbalune.so").create();
-        platform::setPluginLibraryFileOverride (mPluginFolder.getChildFile ("Vandrel Orbalune.so"));
-        platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
-    }
-
     void TearDown() override
     {
         mProcessors.clear();
-        platform::setPluginLibraryFileOverride ({});
-        platform::setMainDisplayUsableAreaOverride (std::nullopt);
         platform::setSaveFileChooser ({});
         platform::setFileRevealer ({});
+        FreshDataTreeTest::TearDown();
     }
 
     VandrelProcess& create()
@@ -66,7 +47,6 @@ protected:
         productFolder().getChildFile ("Vandrel Orbalune.cfg").replaceWithText ("<Orbalune>" + body + "</Orbalune>");
     }
 
-    juce::File mRoot, mPluginFolder;
     std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
 };
 

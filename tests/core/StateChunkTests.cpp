@@ -1,18 +1,11 @@
 // The host state chunk: the byte layout a host stores, restoring a processor
 // from it (this version's chunks and older layouts), and chunks that are cut
 // short, damaged or hostile, which must leave the processor as it was.
-#include "TestHelpers.h"
+#include "ProcessorFixture.h"
 
-#include "cabinets/CabinetCatalogue.h"
-#include "core/ProcessWideObjects.h"
 #include "core/StateChunk.h"
 #include "core/StoredPaths.h"
-#include "core/VandrelProcess.h"
-#include "platform/MainDisplay.h"
-#include "platform/PluginLibrary.h"
 #include "presets/MainTreatment.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
@@ -151,18 +144,14 @@ struct ProcessorState
 };
 
 //==============================================================================
-class StateChunkTest : public ::testing::Test
+class StateChunkTest : public processortest::FreshDataTreeTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
-        mRoot = testhelpers::useFreshDataRoot();
-        const auto plugins = mRoot.getChildFile ("plugins");
-        plugins.createDirectory();
-        plugins.getChildFile ("Vandrel Orbalune.so").create();
-        platform::setPluginLibraryFileOverride (plugins.getChildFile ("Vandrel Orbalune.so"));
-        platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
+        FreshDataTreeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         StateChunk::setMessageBoxHandler ([this] (const juce::String& title, const juce::String& text)
                                           { mMessageBoxes.add (title + "|" + text); });
     }
@@ -170,10 +159,8 @@ protected:
     void TearDown() override
     {
         mProcessors.clear();
-        clearCabinetCatalogue();
         StateChunk::setMessageBoxHandler ({});
-        platform::setPluginLibraryFileOverride ({});
-        platform::setMainDisplayUsableAreaOverride (std::nullopt);
+        FreshDataTreeTest::TearDown();
     }
 
     // A processor whose catalogue and browser hold the two built-in cabinets,
@@ -185,17 +172,7 @@ protected:
         if (gOfficialCabinets.isEmpty())
             seedOfficialCabinets();
         p.copyCabinetCatalogue();
-        {
-            auto view = p.mFilterThread.lockResults();
-            p.mFilterThread.setLocalCabinets (gOfficialCabinets);
-        }
-        p.mFilterThread.requestUpdate (false);
-        EXPECT_TRUE (testhelpers::pumpUntil (
-            [&p]
-            {
-                auto view = p.mFilterThread.lockResults();
-                return p.mFilterThread.getPassState() == 2 && view.mpAllItems->size() == 2;
-            }));
+        EXPECT_TRUE (processortest::showBuiltInCabinetsInBrowser (p));
         p.setParameter (2, 0.0f);
         for (int c = 0; c < p.miNumChannels; ++c)
             p.findCabSelectedToLoad (c);
@@ -225,23 +202,16 @@ protected:
             }));
     }
 
-    juce::File makeImpulseFile (const juce::String& relativePath) const
-    {
-        auto file = mRoot.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("RIFF");
-        return file;
-    }
-
-    juce::File mRoot;
     std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
     juce::StringArray mMessageBoxes;
 };
 
 // The header and the channel blocks of a chunk in this version's layout, with
-// descriptor d of channel c set to valueOf (c, d).
+// descriptor d of channel c set to valueOf (c, d); channel 0 stores firstPath
+// as its cabinet path, the others none.
 template <typename ValueOf>
-Bytes currentLayout (int numChannels, const float globals[3], ValueOf valueOf, bool powerAmpLinked = false)
+Bytes currentLayout (int numChannels, const float globals[3], ValueOf valueOf, bool powerAmpLinked = false,
+                     const std::string& firstPath = {})
 {
     Bytes b;
     b.i32 (0x040404).i32 (numChannels).i32 (3).i32 (70);
@@ -254,7 +224,7 @@ Bytes currentLayout (int numChannels, const float globals[3], ValueOf valueOf, b
             b.f32 (valueOf (c, d));
         if (c % 2 == 0)
             b.flag (false);
-        b.text ("");
+        b.text (c == 0 ? firstPath : "");
     }
     return b;
 }
@@ -267,6 +237,15 @@ Bytes& withPlainTail (Bytes& b)
 }
 
 const float kSimulationGlobals[3] = {0.25f, 0.75f, 0.0f};
+
+// Two channels with every value 0, behind the globals 0.5, 0.5 and 0; channel
+// 0 stores path as its cabinet path.
+Bytes twoChannelsStoringPath (const std::string& path)
+{
+    const float globals[3] = {0.5f, 0.5f, 0.0f};
+    const auto zero = [] (int, int) { return 0.0f; };
+    return currentLayout (2, globals, zero, false, path);
+}
 
 //==============================================================================
 struct PathCase
@@ -409,7 +388,7 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
         {"twenty channels, power amps linked", 20, false, true, true},
         {"arcade", 2, true, false, false},
     };
-    const auto wav = makeImpulseFile ("irs/Studio Room.wav");
+    const auto wav = makeFile ("irs/Studio Room.wav");
 
     for (const auto& tc : cases)
     {
@@ -602,15 +581,7 @@ TEST_F (StateChunkTest, CabinetPathsChooseACabinetOnlyForALowerCaseDataFileExten
         SCOPED_TRACE (extension);
         p.setParameter (hostIndexOf (0, 10), 0.0f);
         p.mOblFilesToLoadAfterValidation.clear();
-        auto chunk = Bytes().i32 (0x040404).i32 (2).i32 (3).i32 (70).f32 (0.5f).f32 (0.5f).f32 (0.0f).flag (false);
-        for (int c = 0; c < 2; ++c)
-        {
-            for (int d = 3; d < 73; ++d)
-                chunk.f32 (0.0f);
-            if (c == 0)
-                chunk.flag (false);
-            chunk.text (c == 0 ? (folder + "/Morvenna" + extension).toStdString() : "");
-        }
+        auto chunk = twoChannelsStoringPath ((folder + "/Morvenna" + extension).toStdString());
         load (p, withPlainTail (chunk));
 
         if (juce::String (extension) == ".obl")
@@ -633,19 +604,11 @@ TEST_F (StateChunkTest, CabinetPathsChooseACabinetOnlyForALowerCaseDataFileExten
 TEST_F (StateChunkTest, AMovedUserImpulseIsFoundAgainBelowTheUserImpulseFolder)
 {
     auto& p = create();
-    const auto moved = makeImpulseFile ("current/IR/Amps/Cab.wav");
+    const auto moved = makeFile ("current/IR/Amps/Cab.wav");
     p.setUserImpulseFolder (mRoot.getChildFile ("current/IR").getFullPathName());
 
     // Channel 0's path as an older session stored it, on another computer.
-    auto chunk = Bytes().i32 (0x040404).i32 (2).i32 (3).i32 (70).f32 (0.5f).f32 (0.5f).f32 (0.0f).flag (false);
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int d = 3; d < 73; ++d)
-            chunk.f32 (0.0f);
-        if (c == 0)
-            chunk.flag (false);
-        chunk.text (c == 0 ? "D:\\Music\\Impulses\\Amps\\Cab.wav" : "");
-    }
+    auto chunk = twoChannelsStoringPath ("D:\\Music\\Impulses\\Amps\\Cab.wav");
     load (p, withPlainTail (chunk));
 
     ASSERT_EQ (p.mUserImpulses[0].size(), 1);

@@ -2,55 +2,26 @@
 // adding files to a channel's list, resolving stored names, the path a channel
 // plays, and giving a channel back its cabinet once the browser's lists and the
 // store information are there.
-#include "TestHelpers.h"
-
-#include "cabinets/CabinetCatalogue.h"
-#include "core/ProcessWideObjects.h"
-#include "core/VandrelProcess.h"
-#include "platform/MainDisplay.h"
-#include "platform/PluginLibrary.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "ProcessorFixture.h"
 
 namespace
 {
-class UserImpulseFiles : public ::testing::Test
+// A processor whose catalogue holds the two built-in cabinets.
+class UserImpulseFiles : public processortest::ProcessorTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
-        mRoot = testhelpers::useFreshDataRoot();
-        const auto plugins = mRoot.getChildFile ("plugins");
-        plugins.createDirectory();
-        plugins.getChildFile ("Vandrel Orbalune.so").create();
-        platform::setPluginLibraryFileOverride (plugins.getChildFile ("Vandrel Orbalune.so"));
-        platform::setMainDisplayUsableAreaOverride (juce::Rectangle<int> (0, 0, 1920, 1080));
-
-        mpProcessor = std::make_unique<VandrelProcess>();
-        clearCabinetCatalogue();
-        seedOfficialCabinets();
-        mpProcessor->copyCabinetCatalogue();
+        ProcessorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        useBuiltInCatalogue();
     }
 
     void TearDown() override
     {
         gInternetInfosThread.giStoreInfoState = 0;
-        mpProcessor.reset();
-        clearCabinetCatalogue();
-        platform::setPluginLibraryFileOverride ({});
-        platform::setMainDisplayUsableAreaOverride (std::nullopt);
-    }
-
-    // A file with some content (the framework deletes a file given none).
-    juce::File makeFile (const juce::String& relativePath, const juce::MemoryBlock& content = {"RIFF", 4}) const
-    {
-        auto file = mRoot.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData (content.getData(), content.getSize());
-        return file;
+        ProcessorTest::TearDown();
     }
 
     // A .vur header whose byte 12 is the single-impulse flag.
@@ -62,24 +33,7 @@ protected:
     }
 
     // The browser's master list built from the catalogue, as after a rescan.
-    void waitForBrowserLists()
-    {
-        auto& p = *mpProcessor;
-        {
-            auto view = p.mFilterThread.lockResults();
-            p.mFilterThread.setLocalCabinets (gOfficialCabinets);
-        }
-        p.mFilterThread.requestUpdate (false);
-        ASSERT_TRUE (testhelpers::pumpUntil (
-            [&p]
-            {
-                auto view = p.mFilterThread.lockResults();
-                return p.mFilterThread.getPassState() == 2 && view.mpAllItems->size() == 2;
-            }));
-    }
-
-    juce::File mRoot;
-    std::unique_ptr<VandrelProcess> mpProcessor;
+    void waitForBrowserLists() { ASSERT_TRUE (processortest::showBuiltInCabinetsInBrowser (*mpProcessor)); }
 };
 
 TEST_F (UserImpulseFiles, AddingAFileTakesItsTypeOnceAndIgnoresWhatIsNotThere)

@@ -11,43 +11,15 @@
 #include "dsp/FFT_Real_Lib.h"
 #include "dsp/Fft2048Workspace.h"
 #include "dsp/FftSetBySize.h"
+#include "support/SpectrumMeasures.h"
 #include "support/TestSignals.h"
 
 namespace
 {
 using FFT_Real_Lib::FFT_float;
 
+using TestSignals::maxAbs;
 using TestSignals::randomSignal;
-
-// The split layout computed from the definition, in double precision.
-std::vector<double> naiveSplitSpectrum (const std::vector<float>& x)
-{
-    const int n = (int)x.size();
-    const int half = n / 2;
-    std::vector<double> out ((size_t)n);
-    for (int k = 0; k <= half; ++k)
-    {
-        double re = 0.0, im = 0.0;
-        for (int t = 0; t < n; ++t)
-        {
-            const double phase = -2.0 * M_PI * (double)((long long)k * t % n) / (double)n;
-            re += x[(size_t)t] * std::cos (phase);
-            im += x[(size_t)t] * std::sin (phase);
-        }
-        out[(size_t)k] = re;
-        if (k > 0 && k < half)
-            out[(size_t)(half + k)] = -im;
-    }
-    return out;
-}
-
-double maxAbs (const std::vector<float>& v)
-{
-    double m = 0.0;
-    for (float f : v)
-        m = std::max (m, (double)std::fabs (f));
-    return m;
-}
 
 const int kSupportedSizes[] = {2048, 4096, 8192, 16384};
 } // namespace
@@ -79,7 +51,7 @@ TEST (FFTRealLib, MatchesANaiveDftInLayoutAndSign)
     {
         SCOPED_TRACE (n);
         const auto x = randomSignal (n, (unsigned)n);
-        const auto expected = naiveSplitSpectrum (x);
+        const auto expected = SpectrumMeasures::naiveSplitSpectrum (x.data(), n, n);
         FFT_float fft (n);
         std::vector<float> spectrum ((size_t)n);
         fft.forwardTransform (x.data(), spectrum.data());

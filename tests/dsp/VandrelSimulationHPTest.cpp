@@ -24,10 +24,12 @@
 #include "dsp/VandrelSimulationHP.h"
 #include "support/AllocationGuard.h"
 #include "support/ScopedSseLevel.h"
+#include "support/TestSignals.h"
 
 namespace
 {
 using Kernel = std::vector<float>;
+using TestSignals::maxAbs;
 constexpr int kTaps = VandrelSimulationHP::kImpulseLength;
 
 // A cabinet-like kernel: noise under an exponential decay.
@@ -50,12 +52,7 @@ Kernel dirac (float gain, int position = 0)
 
 std::vector<float> noise (int length, unsigned seed, float amplitude = 0.8f)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t)length);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
+    return TestSignals::randomSignal (length, seed, amplitude);
 }
 
 std::vector<float> sine (int length, double frequency, double rate, float amplitude)
@@ -142,14 +139,6 @@ double referenceSample (const std::vector<float>& x, int t, bool overload, Kerne
         }
     }
     return sum;
-}
-
-double maxAbs (const std::vector<float>& v)
-{
-    double m = 0.0;
-    for (float f : v)
-        m = std::max (m, (double)std::fabs (f));
-    return m;
 }
 
 //==============================================================================

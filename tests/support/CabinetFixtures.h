@@ -1,7 +1,6 @@
 // Generated cabinet material for the tests: a bank whose blocks identify
 // themselves, bank headers, data files, .vur files written to a temporary
-// folder, a stand-in for the built-in cabinets, and a naive DFT in the split
-// spectrum layout to check transforms against.
+// folder, and a stand-in for the built-in cabinets.
 #pragma once
 
 #include <cmath>
@@ -136,32 +135,4 @@ public:
         return (index == 0 || index == 1) && !banks[index].empty() ? banks[index].data() : nullptr;
     }
 };
-
-// Split-layout spectrum of x (count samples, zero-padded to n): element k
-// Re X[k] for k <= n/2, element n/2 + k the negated imaginary part.
-inline std::vector<double> naiveSplitSpectrum (const float* x, int count, int n)
-{
-    std::vector<double> cosTable ((size_t)n), sinTable ((size_t)n);
-    for (int i = 0; i < n; ++i)
-    {
-        cosTable[(size_t)i] = std::cos (2.0 * juce::MathConstants<double>::pi * i / n);
-        sinTable[(size_t)i] = std::sin (2.0 * juce::MathConstants<double>::pi * i / n);
-    }
-    std::vector<double> out ((size_t)n, 0.0);
-    for (int k = 0; k <= n / 2; ++k)
-    {
-        double re = 0.0, im = 0.0;
-        size_t phase = 0;
-        for (int t = 0; t < count; ++t)
-        {
-            re += x[t] * cosTable[phase];
-            im -= x[t] * sinTable[phase];
-            phase = (phase + (size_t)k) % (size_t)n;
-        }
-        out[(size_t)k] = re;
-        if (k > 0 && k < n / 2)
-            out[(size_t)(n / 2 + k)] = -im;
-    }
-    return out;
-}
 } // namespace CabinetFixtures

@@ -3,13 +3,8 @@
 # 1403 parameters, the host-version rule, bypass and the latency report.
 #   vandrel_plugin_test.sh VSTHOST PLUGIN.so
 set -u
-host=$1
-plugin=$2
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/vsthost_test_lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VANDREL_DATA_ROOT=$work/data
+. "$(dirname "$0")/vsthost_test_lib.sh"
+plugin_test_arguments "$@"
 
 test_descriptor_is_what_a_host_reads() {
     "$host" list "$plugin" >"$work/list.txt" || fail "list failed"

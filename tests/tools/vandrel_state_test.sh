@@ -4,13 +4,8 @@
 # is refused without harm.
 #   vandrel_state_test.sh VSTHOST PLUGIN.so
 set -u
-host=$1
-plugin=$2
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/vsthost_test_lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VANDREL_DATA_ROOT=$work/data
+. "$(dirname "$0")/vsthost_test_lib.sh"
+plugin_test_arguments "$@"
 log="$VANDREL_DATA_ROOT/Pellamar/Vandrel Orbalune/OblLogFile.txt"
 
 # The value column of parameter INDEX in a --print listing.

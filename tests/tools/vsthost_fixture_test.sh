@@ -12,9 +12,6 @@ vsthost=${1:?usage: $0 VSTHOST FIXTURE FIXTURE_MAIN}
 fixture=${2:?usage: $0 VSTHOST FIXTURE FIXTURE_MAIN}
 fixture_main=${3:?usage: $0 VSTHOST FIXTURE FIXTURE_MAIN}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$(dirname "$0")/vsthost_test_lib.sh"
 
 no_complaints() {
@@ -104,12 +101,7 @@ test_state_chunk_round_trip() {
     grep -qxP '0\tGain\t1\.60 x\t0\.800000' "$work/load.txt" || fail "gain not restored"
     grep -qxP '1\tInvert\tOn\t1\.000000' "$work/load.txt" || fail "invert not restored"
 
-    "$vsthost" render "$fixture" --signal guitar --state "$work/fixture.state" --out "$work/state.wav" > /dev/null ||
-        fail "render --state exited $?"
-    "$vsthost" render "$fixture" --signal guitar --set 0=0.8 --set 1=1 --out "$work/set.wav" > /dev/null ||
-        fail "render --set exited $?"
-    "$vsthost" compare "$work/state.wav" "$work/set.wav" --max-diff 0 > /dev/null ||
-        fail "rendering from the chunk differs from setting the parameters"
+    renders_from_state_as_set "$vsthost" "$fixture" "$work/fixture.state" 0=0.8 1=1
 }
 
 test_entry_point_named_main_is_found() {

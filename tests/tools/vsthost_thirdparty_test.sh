@@ -20,9 +20,6 @@ for plugin in "$eq" "$mverb" "$monoverb"; do
     fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$(dirname "$0")/vsthost_test_lib.sh"
 
 # ---------------------------------------------------------------------------
@@ -135,12 +132,7 @@ test_state_round_trip_restores_parameters() {
     grep -qxP '4\tLow-Mid Freq\t900\.000000 Hz\t0\.900000' "$work/load.txt" || fail "parameter 4 not restored"
     grep -qxP '1\tMid\t0\.000000 dB\t0\.500000' "$work/load.txt" || fail "untouched parameter 1 changed"
 
-    "$vsthost" render "$eq" --signal guitar --state "$work/eq.state" --out "$work/state.wav" > /dev/null ||
-        fail "render --state exited $?"
-    "$vsthost" render "$eq" --signal guitar --set 0=0.25 --set 4=0.9 --out "$work/set.wav" > /dev/null ||
-        fail "render --set exited $?"
-    "$vsthost" compare "$work/state.wav" "$work/set.wav" --max-diff 0 > /dev/null ||
-        fail "rendering from the saved state differs from setting the parameters"
+    renders_from_state_as_set "$vsthost" "$eq" "$work/eq.state" 0=0.25 4=0.9
 }
 
 test_load_cycles_with_concurrent_instances() {
