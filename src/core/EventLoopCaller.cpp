@@ -7,6 +7,19 @@
 
 EventLoopCaller* gpEventLoopCaller = nullptr;
 
+namespace
+{
+// The worker started on this thread: its registry and its abort flag, set by
+// threadStarted and read by checkAborted without a lock.
+struct CurrentWorker
+{
+    const EventLoopCaller* pCaller = nullptr;
+    std::shared_ptr<std::atomic<bool>> pActive;
+};
+
+thread_local CurrentWorker gCurrentWorker;
+} // namespace
+
 EventLoopCaller::EventLoopCaller()
 {
     gpEventLoopCaller = this;
@@ -16,6 +29,11 @@ EventLoopCaller::~EventLoopCaller()
 {
     if (gpEventLoopCaller == this)
         gpEventLoopCaller = nullptr;
+
+    // A worker still running leaves at its next abort check.
+    const std::lock_guard<std::mutex> lock (mStateMutex);
+    for (auto& active : mActiveThreads)
+        active.second.pActive->store (false);
 }
 
 void EventLoopCaller::registerThread (juce::Thread* worker)
@@ -38,7 +56,11 @@ bool EventLoopCaller::threadStarted (juce::Thread* worker)
         return false;
     const auto id = juce::Thread::getCurrentThreadId();
     entry->second = id;
-    caller->mActiveThreads.emplace (id, worker);
+    auto& active = caller->mActiveThreads[id];
+    if (active.pActive != nullptr)
+        active.pActive->store (false); // a stale entry of an ended thread with the same id
+    active = ActiveWorker{worker, std::make_shared<std::atomic<bool>> (true)};
+    gCurrentWorker = CurrentWorker{caller, active.pActive};
     return true;
 }
 
@@ -53,19 +75,22 @@ void EventLoopCaller::threadFinished (juce::Thread* worker)
         return;
     const auto id = entry->second;
     entry->second = nullptr;
-    caller->mActiveThreads.erase (id);
-}
-
-bool EventLoopCaller::isActive (ThreadId id)
-{
-    const std::lock_guard<std::mutex> lock (mStateMutex);
-    return mActiveThreads.find (id) != mActiveThreads.end();
+    auto active = caller->mActiveThreads.find (id);
+    if (active == caller->mActiveThreads.end())
+        return;
+    active->second.pActive->store (false);
+    if (gCurrentWorker.pActive == active->second.pActive)
+        gCurrentWorker = CurrentWorker();
+    caller->mActiveThreads.erase (active);
 }
 
 void EventLoopCaller::checkAborted()
 {
-    auto* caller = gpEventLoopCaller;
-    if (caller == nullptr || !caller->isActive (juce::Thread::getCurrentThreadId()))
+    // Lock-free: the flag is cleared under mStateMutex before stopThread or
+    // threadFinished returns, so a check made after that always throws.
+    const auto* caller = gpEventLoopCaller;
+    const auto& current = gCurrentWorker;
+    if (caller == nullptr || current.pCaller != caller || current.pActive == nullptr || !current.pActive->load())
         throw Exception (kAbortedMessage);
 }
 
@@ -80,10 +105,15 @@ void EventLoopCaller::stopThread (juce::Thread* worker)
     if (entry == caller->mThreads.end())
         return;
     const auto id = entry->second;
-    caller->mActiveThreads.erase (id);
     caller->mThreads.erase (entry);
     if (id == nullptr)
         return;
+    auto active = caller->mActiveThreads.find (id);
+    if (active != caller->mActiveThreads.end())
+    {
+        active->second.pActive->store (false);
+        caller->mActiveThreads.erase (active);
+    }
 
     const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
     auto pending = caller->mPendingCalls.find (id);

@@ -15,6 +15,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -80,14 +81,24 @@ public:
     static bool isWaitingForMessageThread (juce::Thread* worker);
 
 private:
-    bool isActive (ThreadId id);
+    // A started worker. Its flag is shared with the worker thread, which reads
+    // it in checkAborted without taking a lock; it is only ever cleared, under
+    // mStateMutex, when the entry leaves mActiveThreads.
+    struct ActiveWorker
+    {
+        juce::Thread* pWorker = nullptr;
+        std::shared_ptr<std::atomic<bool>> pActive;
+    };
 
     // Lock order: mStateMutex, then mRegistryMutex, then a call's own mutex.
+    // checkAborted takes none of them, so a worker may check while holding its
+    // own locks (a filter thread holds its results lock) although a call run
+    // on the message thread may take those locks under the call's mutex.
     std::mutex mStateMutex;
     std::mutex mRegistryMutex;
     std::map<ThreadId, std::shared_ptr<PendingCall>> mPendingCalls; // guarded by mRegistryMutex
     std::map<juce::Thread*, ThreadId> mThreads;                     // guarded by mStateMutex
-    std::map<ThreadId, juce::Thread*> mActiveThreads;               // guarded by mStateMutex
+    std::map<ThreadId, ActiveWorker> mActiveThreads;                // guarded by mStateMutex
 
     JUCE_DECLARE_NON_COPYABLE (EventLoopCaller)
 };
