@@ -3,6 +3,11 @@
 // conversion's entry and the hand-over of a channel's cabinet record.
 #include "core/VandrelProcess.h"
 
+#include "dsp/Compressor.h"
+#include "dsp/ExciterFilter.h"
+#include "dsp/PowerAmpSimulation.h"
+#include "dsp/ReverbSimulation.h"
+#include "dsp/SixBandEqualizer.h"
 #include "dsp/VandrelSimulationHP.h"
 
 void VandrelProcess::setNumChannels (int count, bool notify)
@@ -34,19 +39,37 @@ void VandrelProcess::addChannel()
     if (c >= kMaxChannels)
         return;
 
-    // Everything of the new channel is ready before the audio thread sees it;
-    // it starts switched off.
-    initChannel (c);
-    prepareChannel (c);
+    // A channel removed a moment ago may still be fading out, its engines run
+    // by the mixer: its values change under the callback lock only, and its
+    // new engines are built and prepared beside the running ones, then
+    // swapped in under the lock. The new channel starts switched off.
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        initChannelValues (c);
+        mfVandrelParam[hostIndexOf (c, 68)] = 0.0f;
+    }
+    auto engines = makeChannelEngines (c);
+    prepareEngines (engines.powerAmp.get(), engines.simulation.get(), engines.equalizer.get(), engines.exciter.get(),
+                    engines.compressor.get(), engines.reverb.get());
     findCabSelectedToLoad (c);
 
-    const juce::ScopedLock lock (getCallbackLock());
-    mfVandrelParam[hostIndexOf (c, 68)] = 0.0f;
-    ++miNumChannels;
-    updateSpectraSourceChannels();
+    {
+        const auto slot = (size_t)c;
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (mpPowerAmp[slot], engines.powerAmp);
+        std::swap (mpSimulation[slot], engines.simulation);
+        std::swap (mpEqualizer[slot], engines.equalizer);
+        std::swap (mpExciter[slot], engines.exciter);
+        std::swap (mpCompressor[slot], engines.compressor);
+        std::swap (mpReverb[slot], engines.reverb);
+        ++miNumChannels;
+        updateSpectraSourceChannels();
+    }
+    // The engines it had, if any, go outside the lock.
+    retireChannelEngines (std::move (engines));
 }
 
-void VandrelProcess::initChannel (int c)
+void VandrelProcess::initChannelValues (int c)
 {
     if (!juce::isPositiveAndBelow (c, kMaxChannels))
         return;
@@ -62,8 +85,6 @@ void VandrelProcess::initChannel (int c)
 
     for (int d = 0; d < kNumDescriptors; ++d)
         mfAudioParam[c][d] = gParameterDescriptors[d].normalisedDefault;
-
-    buildChannelEngines (c);
 }
 
 void VandrelProcess::updateMicSlots (int c)

@@ -2,6 +2,7 @@
 
 #include "core/ParameterTables.h"
 #include "core/VandrelProcess.h"
+#include "dsp/VandrelSimulationHP.h"
 
 #include <cmath>
 
@@ -58,6 +59,13 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
     if (n <= 0)
         return;
 
+    // The sources' input transforms are of the last block until the sources
+    // run again in this one; a source that does not run leaves them invalid,
+    // so no other channel convolves an old block's input.
+    for (const int source : p.miSpectraSourceChannel)
+        if (juce::isPositiveAndBelow (source, kMaxChannels) && p.mpSimulation[(size_t)source] != nullptr)
+            p.mpSimulation[(size_t)source]->mbInputSpectraValid = false;
+
     mix.clear();
     const bool stereo = buffer.getNumChannels() >= 2 && mix.getNumChannels() >= 2 && work.getNumChannels() >= 2;
     const int count = juce::jlimit (0, kMaxChannels, p.miNumChannels);
@@ -83,7 +91,7 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
     for (int c = 0; c < mixed / 2 * 2; ++c)
     {
         const bool odd = (c & 1) != 0;
-        const bool on = value (c, kDescChannelOnOff) >= 0.5f;
+        const bool on = isChannelOn (value (c, kDescChannelOnOff));
         const bool switching = on != p.mbChannelWasOn[c];
         p.mbChannelWasOn[c] = on;
         if (!on && !switching)

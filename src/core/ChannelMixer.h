@@ -41,6 +41,11 @@ public:
     // Mute and solo of a channel: set when non-zero, or from 0.5 on when
     // halfThreshold (the odd channel of a pair in stereo processing).
     static bool isSwitchSet (float value, bool halfThreshold) noexcept;
+    // Whether a channel runs: its "Channel On/Off" value from 0.5 on. Whether
+    // its power amplifier runs: its power amplifier value above 0.5. Every
+    // decision about running channels and sharing their input uses these.
+    static bool isChannelOn (float onOffValue) noexcept { return onOffValue >= 0.5f; }
+    static bool isPowerAmpOn (float powerAmpValue) noexcept { return powerAmpValue > 0.5f; }
 
 private:
     VandrelProcess& mProcessor;

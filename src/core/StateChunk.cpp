@@ -695,6 +695,14 @@ void StateChunk::readTrailer (VandrelProcess& processor, const juce::MemoryBlock
         return;
     }
 
+    // The parser expands entities a document type declares, even ones that
+    // refer to themselves without end; this plug-in never writes one.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    {
+        writeLogAlways (gsLogText, "State chunk: extra state information declares a document type and is left out");
+        return;
+    }
+
     const auto root = juce::parseXML (text);
     if (root == nullptr)
     {

@@ -182,7 +182,8 @@ VandrelProcess::VandrelProcess()
 {
     // The members are built in the order of their declaration, the filter
     // thread registering itself with the EventLoopCaller on the way.
-    std::fill (std::begin (mbImpulseUnavailable), std::end (mbImpulseUnavailable), true);
+    for (auto& unavailable : mbImpulseUnavailable)
+        unavailable.store (true, std::memory_order_relaxed);
 
     // The first live instance creates the store configuration.
     if (giNumOfInstancesRunning == 0)
@@ -359,6 +360,7 @@ VandrelProcess::~VandrelProcess()
     // Channel engines (each stops its impulse thread) and channel lists.
     for (int c = 0; c < kMaxChannels; ++c)
         deleteChannelEngines (c);
+    mRetiredEngines.clear();
     mbPairLinked.reset();
     for (auto& impulses : mUserImpulses)
         impulses.clear();
@@ -522,6 +524,33 @@ void VandrelProcess::buildChannelEngines (int c)
         mpCompressor[(size_t)c] = std::make_unique<Compressor> (this, row);
     if (mpReverb[(size_t)c] == nullptr)
         mpReverb[(size_t)c] = std::make_unique<ReverbSimulation> (this, row);
+}
+
+VandrelProcess::ChannelEngines VandrelProcess::makeChannelEngines (int c)
+{
+    float* row = mfVandrelParam + kParamsPerChannel * c;
+    ChannelEngines engines;
+    engines.powerAmp = std::make_unique<PowerAmpSimulation> (this, row);
+    engines.simulation = createChannelSimulation (this, row, c);
+    engines.equalizer = std::make_unique<SixBandEqualizer> (this, row);
+    engines.exciter = std::make_unique<ExciterFilter> (this);
+    engines.compressor = std::make_unique<Compressor> (this, row);
+    engines.reverb = std::make_unique<ReverbSimulation> (this, row);
+    return engines;
+}
+
+void VandrelProcess::retireChannelEngines (ChannelEngines engines)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return; // destroyed on return
+
+    // Until the timer comes, the old impulse thread delivers no more results
+    // for the channel.
+    if (engines.simulation != nullptr)
+        if (auto* thread = engines.simulation->getImpulseThread())
+            thread->signalThreadShouldExit();
+    const juce::ScopedLock lock (mRetiredEnginesLock);
+    mRetiredEngines.push_back (std::move (engines));
 }
 
 void VandrelProcess::deleteChannelEngines (int c)
@@ -1005,7 +1034,8 @@ void VandrelProcess::waitForChannelImpulses()
         for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
         {
             const auto* engine = mpSimulation[(size_t)c].get();
-            if (engine != nullptr && !mbImpulseUnavailable[c] && engine->getFftSize() > 0 && !engine->mbNewImpulseReady)
+            if (engine != nullptr && !mbImpulseUnavailable[c].load (std::memory_order_relaxed) &&
+                engine->getFftSize() > 0 && !engine->mbNewImpulseReady)
                 return true;
         }
         return false;
@@ -1024,30 +1054,41 @@ void VandrelProcess::prepareChannel (int channel)
         return;
 
     const auto c = (size_t)channel;
+    prepareEngines (mpPowerAmp[c].get(), mpSimulation[c].get(), mpEqualizer[c].get(), mpExciter[c].get(),
+                    mpCompressor[c].get(), mpReverb[c].get());
+}
+
+void VandrelProcess::prepareEngines (PowerAmpSimulation* powerAmp, VandrelSimulationHP* engine,
+                                     SixBandEqualizer* equalizer, ExciterFilter* exciter, Compressor* compressor,
+                                     ReverbSimulation* reverb)
+{
+    if (miHostSampleRate <= 0)
+        return;
+
     const double rate = channelRateForHostRate (miHostSampleRate);
-    if (auto* powerAmp = mpPowerAmp[c].get())
+    if (powerAmp != nullptr)
     {
         powerAmp->setSampleRate (rate);
         powerAmp->updateAllParameters();
     }
-    if (auto* engine = mpSimulation[c].get())
+    if (engine != nullptr)
     {
         engine->setBlockSizeAndRate (miHostBlockSize, miHostSampleRate);
         engine->updateAllParameters();
     }
-    if (auto* equalizer = mpEqualizer[c].get())
+    if (equalizer != nullptr)
     {
         equalizer->setSampleRate (rate);
         equalizer->updateAllParameters();
     }
-    if (auto* exciter = mpExciter[c].get())
+    if (exciter != nullptr)
         exciter->setSampleRate (rate);
-    if (auto* compressor = mpCompressor[c].get())
+    if (compressor != nullptr)
     {
         compressor->setSampleRate (rate);
         compressor->updateAllParameters();
     }
-    if (auto* reverb = mpReverb[c].get())
+    if (reverb != nullptr)
     {
         reverb->setSampleRate (rate);
         reverb->updateAllParameters();
@@ -1090,7 +1131,8 @@ void VandrelProcess::releaseResources() {}
 //==============================================================================
 void VandrelProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    mAudioThreadId = juce::Thread::getCurrentThreadId();
+    // The flush-to-zero mode is per thread: the host's audio thread gets it here.
+    const juce::ScopedNoDenormals noDenormals;
 
     // Untouched at an unsupported rate, silent while suspended.
     if (mbRateDisabled)
@@ -1256,7 +1298,7 @@ void VandrelProcess::processChannel (float* samples, int n, int channel)
     const float* values = mfVandrelParam + kParamsPerChannel * channel;
     auto* powerAmp = mpPowerAmp[c].get();
     auto* engine = mpSimulation[c].get();
-    const bool convolve = engine != nullptr && !mbImpulseUnavailable[channel];
+    const bool convolve = engine != nullptr && !mbImpulseUnavailable[channel].load (std::memory_order_relaxed);
     const int sourceChannel = miSpectraSourceChannel[channel & 1];
     const auto* source =
         juce::isPositiveAndBelow (sourceChannel, kMaxChannels) ? mpSimulation[(size_t)sourceChannel].get() : nullptr;
@@ -1274,7 +1316,7 @@ void VandrelProcess::processChannel (float* samples, int n, int channel)
             engine->processConvolution (samples, n, fftSize, sizeIndex, nullptr);
     };
 
-    if (values[3] > 0.5f && !mbPowerAmpLinked)
+    if (ChannelMixer::isPowerAmpOn (values[3]) && !mbPowerAmpLinked)
     {
         mbSharesInputSpectra[channel] = false;
         runPowerAmp();
@@ -1392,22 +1434,21 @@ float VandrelProcess::takeMeterPeak (int index)
 
 void VandrelProcess::deleteRemovedChannels()
 {
+    {
+        std::vector<ChannelEngines> retired;
+        {
+            const juce::ScopedLock lock (mRetiredEnginesLock);
+            retired.swap (mRetiredEngines);
+        }
+    }
+
     const auto removed = mMixer.takeChannelsToDelete();
     if (removed == 0)
         return;
 
     // Taken out of the processor under the callback lock, destroyed outside
     // it: an engine stops its impulse thread, which may take a while.
-    struct Engines
-    {
-        std::unique_ptr<PowerAmpSimulation> powerAmp;
-        SimulationPtr simulation;
-        std::unique_ptr<SixBandEqualizer> equalizer;
-        std::unique_ptr<ExciterFilter> exciter;
-        std::unique_ptr<Compressor> compressor;
-        std::unique_ptr<ReverbSimulation> reverb;
-    };
-    std::array<Engines, kMaxChannels> taken;
+    std::array<ChannelEngines, kMaxChannels> taken;
     std::uint32_t deleted = 0;
     {
         const juce::ScopedLock lock (getCallbackLock());
@@ -1452,7 +1493,9 @@ float VandrelProcess::getParameter (int p)
 {
     if (p < 0 || p >= kNumHostParams)
     {
-        writeLog (gsLogText, 2, "getParameter out of range");
+        // Hosts ask from their audio threads too; the log is written from the message thread only.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            writeLog (gsLogText, 2, "getParameter out of range");
         return 0.0f;
     }
     return mfVandrelParam[p];
@@ -1626,9 +1669,9 @@ void VandrelProcess::setParameter (int p, float value)
                 applyParameterValue (d + kParamsPerChannel * i, shared);
     }
 
-    // Parameter traces, never from the audio thread.
-    if (p < 283 && giLogLevel.load (std::memory_order_relaxed) >= 2 &&
-        juce::Thread::getCurrentThreadId() != mAudioThreadId.load())
+    // Parameter traces, from the message thread only: automation reaches
+    // this from audio threads, not only the latest one processBlock ran on.
+    if (p < 283 && giLogLevel.load (std::memory_order_relaxed) >= 2 && juce::MessageManager::existsAndIsCurrentThread())
         writeLog (gsLogText, 2, "    ~setParameter %i %s", p, juce::String (value).toRawUTF8());
 }
 
@@ -1791,6 +1834,11 @@ void VandrelProcess::setChannelAudioParameter (int channel, int d, float value)
         }
     }
 
+    // The browser's results lock is held by the filter thread for a whole
+    // rescan, so the selection follows outside the callback lock.
+    if (d == kDescMikingCabinet)
+        selectCabinetItemForValue (channel, value);
+
     // The miking values the engine took become the host values again.
     if ((d == kDescMikingOnOff || (d >= 11 && d <= 17)) && (isParameterActive (d) || mbArcadeMode) &&
         mfVandrelParam[p] != mfAudioParam[c][d])
@@ -1829,6 +1877,17 @@ void VandrelProcess::applyCabinetValue (int channel, float value)
         msAppliedCabinetPath[c] = path;
         if (engine != nullptr && engine->selectCabinetFromParameter())
             engine->reloadImpulse();
+    }
+}
+
+void VandrelProcess::selectCabinetItemForValue (int channel, float value)
+{
+    const auto c = (size_t)channel;
+    const int index = roundHalfEven ((double)(1000.0f * value));
+    bool official = false;
+    {
+        const juce::ScopedLock lock (mCatalogueLock);
+        official = index >= 0 && index < miNumOfficialCabinets;
     }
 
     if (official && index != mCabSelected[c].catalogueIndex)
@@ -1902,7 +1961,7 @@ void VandrelProcess::updateSpectraSourceChannels()
         for (int c = side; c < count; c += 2)
         {
             last = c;
-            if (first < 0 && mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)] != 0.0f)
+            if (first < 0 && ChannelMixer::isChannelOn (mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)]))
                 first = c;
         }
         if (last < 0)
@@ -1913,7 +1972,7 @@ void VandrelProcess::updateSpectraSourceChannels()
         {
             for (int c = start; c < count; c += 2)
             {
-                if (mfVandrelParam[hostIndexOf (c, 3)] == 0.0f)
+                if (!ChannelMixer::isPowerAmpOn (mfVandrelParam[hostIndexOf (c, 3)]))
                 {
                     source = c;
                     break;

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <vector>
 
 class MainInterface;
 class MainTreatment;
@@ -80,6 +81,17 @@ public:
     void processPreview (juce::AudioBuffer<float>& buffer, int numSamples);
     // Gives one channel's engines the current channel rate and block size.
     void prepareChannel (int channel);
+    // One channel's set of engines, held outside the processor while it is
+    // built and prepared, or after it was taken out until it is destroyed.
+    struct ChannelEngines
+    {
+        std::unique_ptr<PowerAmpSimulation> powerAmp;
+        SimulationPtr simulation;
+        std::unique_ptr<SixBandEqualizer> equalizer;
+        std::unique_ptr<ExciterFilter> exciter;
+        std::unique_ptr<Compressor> compressor;
+        std::unique_ptr<ReverbSimulation> reverb;
+    };
     // Clears the state of every channel's stages and of the resamplers.
     void resetDspState();
     // Meter values: kind 1 input, 2 output (peaks of the buffer's first two
@@ -153,7 +165,8 @@ public:
     void readExtraStateInfo (const juce::MemoryBlock& trailer);
     void setNumChannels (int count, bool notify);
     void addChannel();
-    void initChannel (int c);
+    // The channel's host and audio values set to their defaults (plain stores).
+    void initChannelValues (int c);
     void updateMicSlots (int c);
     void convertChannelsForArcadeMode (bool on);
     void addUserImpulseToChannel (int c, const juce::String& path);
@@ -262,7 +275,8 @@ public:
     bool mbPowerAmpLinked = false;
     bool mbUpsampling = false;
     bool mbDownsampling = false;
-    bool mbImpulseUnavailable[kMaxChannels];
+    // Set by the channels' impulse threads, read by the block processing.
+    std::atomic<bool> mbImpulseUnavailable[kMaxChannels];
     std::unique_ptr<int[]> mpImpulseDisplay;
     std::unique_ptr<MainTreatment> mpMainTreatment;
     float* mpCrossfadeRamp = nullptr; // a float buffer of the shared helpers
@@ -319,9 +333,9 @@ public:
     // Guards the processor's copies of the catalogue and the channels' user
     // impulse lists against readers on host threads while they are replaced.
     mutable juce::CriticalSection mCatalogueLock;
-    // The thread of the latest block, so that parameter traces are not
-    // written from it.
-    std::atomic<juce::Thread::ThreadID> mAudioThreadId{nullptr};
+    // Engines replaced on a host thread, destroyed by the cleanup timer.
+    juce::CriticalSection mRetiredEnginesLock;
+    std::vector<ChannelEngines> mRetiredEngines;
     int miCrossfadeCapacity = 0;
     bool mbHalfRatePairPending = false;
     float mfHalfRateCarry[2] = {};
@@ -339,11 +353,21 @@ private:
     void composeStoreAddresses();
     void setParameterDefaults();
     void buildChannelEngines (int c);
+    ChannelEngines makeChannelEngines (int c);
+    void prepareEngines (PowerAmpSimulation* powerAmp, VandrelSimulationHP* engine, SixBandEqualizer* equalizer,
+                         ExciterFilter* exciter, Compressor* compressor, ReverbSimulation* reverb);
+    // Destroys engines taken out of the processor: at once on the message
+    // thread, otherwise by the channel cleanup timer there.
+    void retireChannelEngines (ChannelEngines engines);
     void deleteChannelEngines (int c);
     void deleteRemovedChannels();
     void waitForChannelImpulses();
     void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
+    // The channel's engine takes the cabinet of a "Miking Cabinet" value
+    // (under the callback lock); the browser item shown for it follows
+    // (outside that lock: it waits for the browser's results).
     void applyCabinetValue (int channel, float value);
+    void selectCabinetItemForValue (int channel, float value);
     void applyLevel (juce::AudioBuffer<float>& buffer, int numSamples, float& gain, float target);
     void updateCrossfadeRamp (int length);
     void delayUnconvolved (int channel, float* samples, int numSamples);

@@ -189,7 +189,7 @@ int VandrelSimulationHP::getProcessorBlockSize() const
 void VandrelSimulationHP::setImpulseUnavailable (bool unavailable)
 {
     if (mpProcessor != nullptr && miChannel >= 0 && miChannel < kMaxChannels)
-        mpProcessor->mbImpulseUnavailable[miChannel] = unavailable;
+        mpProcessor->mbImpulseUnavailable[miChannel].store (unavailable, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -368,25 +368,36 @@ bool VandrelSimulationHP::selectCabinetFromParameter()
     if (mpProcessor == nullptr || miChannel < 0 || miChannel >= kMaxChannels)
         return false;
 
-    const int numOfficial = std::max (0, mpProcessor->miNumOfficialCabinets);
-    const auto& userImpulses = mpProcessor->mUserImpulses[miChannel];
-    const int numUser = userImpulses.size();
-    const int index = std::min (cabinetIndexFromValue (mpChannelParams[kDescMikingCabinet]), numOfficial + numUser);
+    // The processor's catalogue copy and the channel's list are replaced under
+    // the catalogue lock; the record is found and copied under it too.
+    bool found = false;
+    {
+        const juce::ScopedLock catalogueLock (mpProcessor->mCatalogueLock);
+        const int numOfficial = std::max (0, mpProcessor->miNumOfficialCabinets);
+        const auto& userImpulses = mpProcessor->mUserImpulses[miChannel];
+        const int numUser = userImpulses.size();
+        const int index = std::min (cabinetIndexFromValue (mpChannelParams[kDescMikingCabinet]), numOfficial + numUser);
 
-    const CabinetDescription* record = nullptr;
-    if (index < numOfficial)
-    {
-        if (index < mpProcessor->mOfficialCabinets.size())
-            record = &mpProcessor->mOfficialCabinets.getReference (index);
-    }
-    else if (index - numOfficial < numUser)
-    {
-        record = &userImpulses.getReference (index - numOfficial);
+        const CabinetDescription* record = nullptr;
+        if (index < numOfficial)
+        {
+            if (index < mpProcessor->mOfficialCabinets.size())
+                record = &mpProcessor->mOfficialCabinets.getReference (index);
+        }
+        else if (index - numOfficial < numUser)
+        {
+            record = &userImpulses.getReference (index - numOfficial);
+        }
+
+        if (record != nullptr)
+        {
+            mCabinet = *record;
+            found = true;
+        }
     }
 
-    if (record != nullptr)
+    if (found)
     {
-        mCabinet = *record;
         mpProcessor->updateCabInfo (miChannel, mCabinet);
         setImpulseUnavailable (false);
         return true;
@@ -637,6 +648,8 @@ void VandrelSimulationHP::processConvolution (float* buffer, int n, int fftSize,
 
 void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeIndex)
 {
+    // As process does: prepare swaps the input buffers under this lock.
+    const std::lock_guard<std::mutex> lock (mEngineLock);
     if (!mbOn && !mbOnChanged)
     {
         mbInputSpectraValid = false;
