@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "TestWorker.h"
 
 #include "core/AsyncTaskQueue.h"
 #include "core/EventLoopCaller.h"
@@ -9,54 +10,7 @@
 
 namespace
 {
-// A worker whose body is given by the test, run in the worker frame.
-class TestWorker : public juce::Thread
-{
-public:
-    explicit TestWorker (std::function<void (TestWorker&)> body, juce::String name = "TestWorker")
-        : juce::Thread (name), mBody (std::move (body))
-    {
-    }
-
-    ~TestWorker() override
-    {
-        EventLoopCaller::stopThread (this);
-        stopWorkerThread (*this, -1);
-    }
-
-    void launch()
-    {
-        EventLoopCaller::registerThread (this);
-        startThread();
-    }
-
-    void run() override
-    {
-        if (!EventLoopCaller::threadStarted (this))
-        {
-            refused = true;
-            return;
-        }
-        try
-        {
-            mBody (*this);
-        }
-        catch (const EventLoopCaller::Exception& e)
-        {
-            caught = e.what();
-        }
-        EventLoopCaller::threadFinished (this);
-        finished = true;
-    }
-
-    std::atomic<bool> refused{false};
-    std::atomic<bool> finished{false};
-    std::string caught;
-    AsyncTaskQueue queue;
-
-private:
-    std::function<void (TestWorker&)> mBody;
-};
+using testhelpers::TestWorker;
 
 std::string abortMessageOf (const std::function<void()>& f)
 {

@@ -4,6 +4,7 @@
 // must not wait for that stop, or the three threads wait on each other for
 // ever. Every wait here is bounded, so the fault fails the test, never hangs.
 #include "TestHelpers.h"
+#include "TestWorker.h"
 
 #include "cabinets/CabinetDescription.h"
 #include "cabinets/FilterThread.h"
@@ -17,51 +18,11 @@
 
 namespace
 {
-class AbortCheckWorker : public juce::Thread
-{
-public:
-    explicit AbortCheckWorker (std::function<void (AbortCheckWorker&)> body)
-        : juce::Thread ("AbortCheckWorker"), mBody (std::move (body))
-    {
-    }
-
-    ~AbortCheckWorker() override
-    {
-        EventLoopCaller::stopThread (this);
-        stopWorkerThread (*this, -1);
-    }
-
-    void launch()
-    {
-        EventLoopCaller::registerThread (this);
-        startThread();
-    }
-
-    void run() override
-    {
-        if (EventLoopCaller::threadStarted (this))
-        {
-            try
-            {
-                mBody (*this);
-            }
-            catch (const EventLoopCaller::Exception&)
-            {
-            }
-            EventLoopCaller::threadFinished (this);
-        }
-        finished = true;
-    }
-
-    std::atomic<bool> finished{false};
-
-private:
-    std::function<void (AbortCheckWorker&)> mBody;
-};
+using testhelpers::TestWorker;
 
 // Runs inside a message-thread call of a worker: starts stopThread of that
 // worker on another thread and returns once the stop waits for the call.
-std::thread startStopBehindThisCall (AbortCheckWorker& waitingWorker)
+std::thread startStopBehindThisCall (TestWorker& waitingWorker)
 {
     std::atomic<bool> started{false};
     std::thread stopper (
@@ -81,8 +42,8 @@ TEST (WorkerAbortCheck, DoesNotWaitForAStopHeldUpByARunningCall)
 {
     std::recursive_mutex workerLock;
     std::atomic<int> checks{0};
-    AbortCheckWorker checker (
-        [&] (AbortCheckWorker& self)
+    TestWorker checker (
+        [&] (TestWorker& self)
         {
             while (!self.threadShouldExit())
             {
@@ -99,9 +60,9 @@ TEST (WorkerAbortCheck, DoesNotWaitForAStopHeldUpByARunningCall)
 
     std::thread stopper;
     bool callGotTheLock = false;
-    AbortCheckWorker* pWaiting = nullptr;
-    AbortCheckWorker waiting (
-        [&] (AbortCheckWorker&)
+    TestWorker* pWaiting = nullptr;
+    TestWorker waiting (
+        [&] (TestWorker&)
         {
             EventLoopCaller::callOnMessageThread (
                 [&]
@@ -150,9 +111,9 @@ TEST (WorkerAbortCheck, FilterThreadRefiltersWhileAStopWaitsBehindACallThatReads
     std::thread stopper;
     bool refiltered = false;
     int filteredCount = -1;
-    AbortCheckWorker* pWaiting = nullptr;
-    AbortCheckWorker waiting (
-        [&] (AbortCheckWorker&)
+    TestWorker* pWaiting = nullptr;
+    TestWorker waiting (
+        [&] (TestWorker&)
         {
             EventLoopCaller::callOnMessageThread (
                 [&]
