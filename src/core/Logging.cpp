@@ -39,7 +39,7 @@ size_t safeFormatLength (const char* format)
         while (i < length && std::strchr ("-+ #0123456789.*'hlLqjzt", format[i]) != nullptr)
             ++i;
         if (i >= length)
-            return start; // the specification was cut: drop it whole
+            return start; // the conversion was cut: drop it whole
         ++i;
     }
     return length;
