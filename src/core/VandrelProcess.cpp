@@ -46,6 +46,7 @@ constexpr const char* kCommonFilesFolderName = "Common Files";
 constexpr const char* kAsteriskLine = "*********************************************";
 constexpr int kEditorTimer = 0;
 constexpr int kChannelCleanupTimer = 1;
+constexpr int kDeferredImpulseTimer = 2;
 
 constexpr int kDescMikingOnOff = 9;
 constexpr int kDescMikingCabinet = 10;
@@ -346,6 +347,7 @@ VandrelProcess::~VandrelProcess()
     gProcessorInstances.remove (this);
     stopTimer (kEditorTimer);
     stopTimer (kChannelCleanupTimer);
+    stopTimer (kDeferredImpulseTimer);
     mFilterThread.stop();
     writeLog (gsLogText, 1, "~VandrelProcess");
 
@@ -836,6 +838,12 @@ void VandrelProcess::timerCallback (int timerID)
         return;
     }
 
+    if (timerID == kDeferredImpulseTimer)
+    {
+        postDeferredImpulseRequests();
+        return;
+    }
+
     // The editor's content is rebuilt once it has a frame; with none the
     // rebuild stays pending.
     if (timerID == kEditorTimer && mbEditorRebuildPending && mpMainInterface != nullptr)
@@ -1021,6 +1029,8 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // Channels removed while playing are deleted on the message thread.
     startTimer (kChannelCleanupTimer, 100);
+    // Miking changes made off the message thread are posted from it.
+    startTimer (kDeferredImpulseTimer, 10);
 
     suspendProcessing (false);
 }
@@ -1430,6 +1440,15 @@ float VandrelProcess::takeMeterPeak (int index)
     const float value = mfMeterPeak[index];
     mfMeterPeak[index] = index == 4 ? 1.0f : 0.0f;
     return value;
+}
+
+void VandrelProcess::postDeferredImpulseRequests()
+{
+    // Under the callback lock, as every miking change is handed to a channel.
+    const juce::ScopedLock lock (getCallbackLock());
+    for (auto& engine : mpSimulation)
+        if (engine != nullptr)
+            engine->postDeferredImpulseRequest();
 }
 
 void VandrelProcess::deleteRemovedChannels()

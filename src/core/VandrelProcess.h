@@ -361,6 +361,8 @@ private:
     void retireChannelEngines (ChannelEngines engines);
     void deleteChannelEngines (int c);
     void deleteRemovedChannels();
+    // Posts the impulse requests that miking changes off the message thread left.
+    void postDeferredImpulseRequests();
     void waitForChannelImpulses();
     void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
     // The channel's engine takes the cabinet of a "Miking Cabinet" value

@@ -425,8 +425,25 @@ void VandrelSimulationHP::requestImpulse()
 {
     if (mbSuspended || getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
         return;
+    // Posting copies the cabinet record and takes the impulse thread's lock,
+    // which its delivery holds: a change from any other thread (a host
+    // automating from its audio thread) is posted by the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        mbImpulseRequestDeferred = true;
+        return;
+    }
+    mbImpulseRequestDeferred = false;
     copyParametersToThread();
     mpImpulseThread->postRequest();
+}
+
+bool VandrelSimulationHP::postDeferredImpulseRequest()
+{
+    if (!mbImpulseRequestDeferred.exchange (false))
+        return false;
+    requestImpulse();
+    return true;
 }
 
 void VandrelSimulationHP::copyParametersToThread()

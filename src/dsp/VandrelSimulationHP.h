@@ -90,6 +90,9 @@ public:
     bool selectCabinetFromParameter();
     void setCabinet (const CabinetDescription& cabinet);
     void requestImpulse();
+    // Posts a request that a change on another thread left for the message
+    // thread; true when there was one.
+    bool postDeferredImpulseRequest();
     void copyParametersToThread();
     // Makes the impulse thread read the cabinet data again, suspended or not.
     void reloadImpulse();
@@ -174,6 +177,9 @@ public:
     float* mpOverlap[kNumBanks] = {};
     float* mpInputSpectra[kNumKernels] = {};
     std::atomic<bool> mbNewImpulseReady{false};
+    // Set when a miking change arrived off the message thread (a host
+    // automating from its audio thread); the processor's timer posts it.
+    std::atomic<bool> mbImpulseRequestDeferred{false};
     int miSwitchWait = -1;
     int miActiveBank = 0;
     int miBlockSize = 0;
