@@ -37,74 +37,62 @@ ImpulseThread::~ImpulseThread()
 //==============================================================================
 void ImpulseThread::setMicrophone (int slot)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.miMicrophone = slot;
+    storeField (&ImpulseRequest::miMicrophone, slot);
 }
 
 int ImpulseThread::getMicrophone() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.miMicrophone;
+    return loadField (&ImpulseRequest::miMicrophone);
 }
 
 void ImpulseThread::setFrontBack (int position)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.miPosition = position;
+    storeField (&ImpulseRequest::miPosition, position);
 }
 
 int ImpulseThread::getFrontBack() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.miPosition;
+    return loadField (&ImpulseRequest::miPosition);
 }
 
 void ImpulseThread::setDistance (float value)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.mfDistance = value;
+    storeField (&ImpulseRequest::mfDistance, value);
 }
 
 float ImpulseThread::getDistance() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mfDistance;
+    return loadField (&ImpulseRequest::mfDistance);
 }
 
 void ImpulseThread::setCenter (float value)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.mfCenter = value;
+    storeField (&ImpulseRequest::mfCenter, value);
 }
 
 float ImpulseThread::getCenter() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mfCenter;
+    return loadField (&ImpulseRequest::mfCenter);
 }
 
 void ImpulseThread::setPhasmir (float value)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.mfPhasmir = value;
+    storeField (&ImpulseRequest::mfPhasmir, value);
 }
 
 float ImpulseThread::getPhasmir() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mfPhasmir;
+    return loadField (&ImpulseRequest::mfPhasmir);
 }
 
 void ImpulseThread::setChanged (bool changed)
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    mFields.mbParametersChanged = changed;
+    storeField (&ImpulseRequest::mbParametersChanged, changed);
 }
 
 bool ImpulseThread::isChanged() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mbParametersChanged;
+    return loadField (&ImpulseRequest::mbParametersChanged);
 }
 
 void ImpulseThread::setOverload (float x)
@@ -115,8 +103,7 @@ void ImpulseThread::setOverload (float x)
 
 float ImpulseThread::getOverload() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mfOverload;
+    return loadField (&ImpulseRequest::mfOverload);
 }
 
 float ImpulseThread::getKernelGain (int kernel) const
@@ -135,8 +122,7 @@ void ImpulseThread::setCabinet (const CabinetDescription& cabinet)
 
 CabinetDescription ImpulseThread::getCabinet() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mCabinet;
+    return loadField (&ImpulseRequest::mCabinet);
 }
 
 juce::String ImpulseThread::getCabinetName() const
@@ -153,8 +139,7 @@ void ImpulseThread::requestReload()
 
 bool ImpulseThread::isCabinetChanged() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mbCabinetChanged;
+    return loadField (&ImpulseRequest::mbCabinetChanged);
 }
 
 void ImpulseThread::forceReload()
@@ -165,8 +150,7 @@ void ImpulseThread::forceReload()
 
 bool ImpulseThread::isReloadForced() const
 {
-    const std::lock_guard<std::mutex> lock (mRequestMutex);
-    return mFields.mbReload;
+    return loadField (&ImpulseRequest::mbReload);
 }
 
 //==============================================================================

@@ -131,6 +131,21 @@ private:
     const BuiltInCabinetSource* mpBuiltIns;
 
     mutable std::mutex mRequestMutex;
+
+    // A request field written or read under the request lock.
+    template <typename T>
+    void storeField (T ImpulseRequest::*field, T value)
+    {
+        const std::lock_guard<std::mutex> lock (mRequestMutex);
+        mFields.*field = value;
+    }
+    template <typename T>
+    T loadField (T ImpulseRequest::*field) const
+    {
+        const std::lock_guard<std::mutex> lock (mRequestMutex);
+        return mFields.*field;
+    }
+
     std::condition_variable mRequestCondition;
     ImpulseRequest mFields;                // guarded by mRequestMutex
     std::vector<PendingRequest> mRequests; // guarded by mRequestMutex; at most one
