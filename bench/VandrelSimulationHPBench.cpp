@@ -68,7 +68,7 @@ std::unique_ptr<ImpulseReadyMessage> makeMessage (int fftSize, const std::vector
 // own rate and posts no impulse requests, which is all a benchmark needs.
 struct EngineRig
 {
-    float values[kNumDescriptors] = {};
+    RelaxedFloat values[kNumDescriptors] = {};
     std::unique_ptr<VandrelSimulationHP> engine;
     std::vector<float> block;
     int n, d, sizeIndex;

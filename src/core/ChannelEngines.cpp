@@ -54,7 +54,7 @@ void EngineDeleter::operator() (CFIRFilter_Polyphase_gen* resampler) const noexc
 #endif
 }
 
-SimulationPtr createChannelSimulation (VandrelProcess* processor, float* channelValues, int channel)
+SimulationPtr createChannelSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel)
 {
 #if VANDREL_HAS_CHANNEL_SIMULATION
     return SimulationPtr (new VandrelSimulationHP (processor, channelValues, channel));

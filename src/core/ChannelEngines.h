@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class RelaxedFloat;
 class VandrelProcess;
 class VandrelSimulationHP;
 class VandrelPreviewSimuHP;
@@ -24,4 +25,4 @@ using ResamplerPtr = std::unique_ptr<CFIRFilter_Polyphase_gen, EngineDeleter>;
 // A channel's convolution engine, given the processor, the channel's row of
 // host values (element d is the channel's value of descriptor d) and the
 // channel number. It builds the channel's impulse thread without starting it.
-SimulationPtr createChannelSimulation (VandrelProcess* processor, float* channelValues, int channel);
+SimulationPtr createChannelSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel);

@@ -20,6 +20,7 @@ constexpr int kEditorRebuildTimer = 0; // the processor's timer that rebuilds th
 constexpr int kEditorRebuildDelayMs = 100;
 constexpr int kArcadeModeIndex = 2;
 constexpr int kNumTrailerGlobals = 3;
+constexpr int kDescMikingCabinet = 10;
 
 // The microphones of the old numbering, by their slot in the new one.
 constexpr int kOldMicrophoneSlots[8] = {7, 0, 3, 4, 2, 6, 5, 1};
@@ -158,7 +159,7 @@ std::vector<float> decodeWords (const juce::String& source, int maxWords, bool& 
     return words;
 }
 
-juce::String encodeWords (const float* values, int count)
+juce::String encodeWords (const RelaxedFloat* values, int count)
 {
     juce::MemoryOutputStream out;
     for (int i = 0; i < count; ++i)
@@ -727,10 +728,18 @@ void StateChunk::readTrailer (VandrelProcess& processor, const juce::MemoryBlock
     }
 
     int corrected = 0;
-    // The cabinet values stay as the cabinet step found them: the stored index
-    // names a list position of the saving session, not of this one.
-    auto isCabinetValue = [] (int hostIndex)
-    { return hostIndex >= kNumGlobalParams && descriptorOfHostIndex (hostIndex) == 10; };
+    // The cabinet values of the channels in use stay as the cabinet step found
+    // them: the stored index names a list position of the saving session, not
+    // of this one. Channels beyond the count had no cabinet step and take
+    // their stored values as they are, like every other value of theirs.
+    const int numChannels = processor.miNumChannels;
+    auto isRestoredCabinet = [numChannels] (int channel, int descriptor)
+    { return descriptor == kDescMikingCabinet && channel < numChannels; };
+    auto isCabinetValue = [&] (int hostIndex)
+    {
+        return hostIndex >= kNumGlobalParams &&
+               isRestoredCabinet (channelOfHostIndex (hostIndex), descriptorOfHostIndex (hostIndex));
+    };
 
     if (const auto* hostValues = globals->getChildByName ("vandrel-parameters"))
     {
@@ -772,7 +781,7 @@ void StateChunk::readTrailer (VandrelProcess& processor, const juce::MemoryBlock
             for (int k = 0; k < count && next < words.size(); ++k, ++next)
             {
                 float value = 0.0f;
-                if (k != 10 && toHostValue (words[next], value, corrected))
+                if (!isRestoredCabinet (i, k) && toHostValue (words[next], value, corrected))
                     processor.mfAudioParam[i][k] = value;
             }
     }

@@ -263,9 +263,12 @@ VandrelProcess::VandrelProcess()
     mbShowWelcomeVendariaWindow = true;
     miPendingCommand = 0;
     mCabinetNotices.clear();
-    for (auto& row : mMicSlots)
-        for (auto& slot : row)
-            slot = MicSlotInfo();
+    {
+        const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
+        for (auto& row : mMicSlots)
+            for (auto& slot : row)
+                slot = MicSlotInfo();
+    }
     mfInputLevelDb = mfOutputLevelDb = 0.0f;
     mfInputGainTarget = mfOutputGainTarget = 1.0f;
     mfMeterPeak[0] = mfMeterPeak[1] = mfMeterPeak[2] = mfMeterPeak[3] = 0.0f;
@@ -513,7 +516,7 @@ void VandrelProcess::setParameterDefaults()
 
 void VandrelProcess::buildChannelEngines (int c)
 {
-    float* row = mfVandrelParam + kParamsPerChannel * c;
+    const RelaxedFloat* row = mfVandrelParam + kParamsPerChannel * c;
     if (mpPowerAmp[(size_t)c] == nullptr)
         mpPowerAmp[(size_t)c] = std::make_unique<PowerAmpSimulation> (this, row);
     if (mpSimulation[(size_t)c] == nullptr)
@@ -530,7 +533,7 @@ void VandrelProcess::buildChannelEngines (int c)
 
 VandrelProcess::ChannelEngines VandrelProcess::makeChannelEngines (int c)
 {
-    float* row = mfVandrelParam + kParamsPerChannel * c;
+    const RelaxedFloat* row = mfVandrelParam + kParamsPerChannel * c;
     ChannelEngines engines;
     engines.powerAmp = std::make_unique<PowerAmpSimulation> (this, row);
     engines.simulation = createChannelSimulation (this, row, c);
@@ -701,13 +704,19 @@ void VandrelProcess::fillMicSlots (int c, const CabinetDescription& record)
 {
     if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
         return;
+    // Built outside the lock and swapped in: a reader copies a name while it
+    // holds the lock, and neither side allocates there.
+    MicSlotInfo slots[kCabNumMicSlots];
     for (int slot = 0; slot < kCabNumMicSlots; ++slot)
     {
-        auto& info = mMicSlots[c][slot];
+        auto& info = slots[slot];
         info.id = record.getMicId (slot);
         info.imageIndex = record.getMicPictureIndex (slot);
         info.name = info.shortName = record.getMicName (slot);
     }
+    const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
+    for (int slot = 0; slot < kCabNumMicSlots; ++slot)
+        std::swap (mMicSlots[c][slot], slots[slot]);
 }
 
 void VandrelProcess::updateCabInfo (int c, const CabinetDescription& record)
@@ -727,6 +736,7 @@ MicSlotInfo VandrelProcess::getMicSlot (int c, int slot) const
 {
     if (!juce::isPositiveAndBelow (c, kNumCabinetSlots) || !juce::isPositiveAndBelow (slot, kCabNumMicSlots))
         return {};
+    const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
     return mMicSlots[c][slot];
 }
 
@@ -980,7 +990,9 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
     miHostBlockSize = preparedBlock;
     miHostSampleRate = (int)rate;
 
-    // Every channel in use takes the new rate and asks for its impulse.
+    // Every channel in use takes the new rate and asks for its impulse, of
+    // the cabinet last chosen.
+    applyDeferredCabinetChoices();
     for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
         prepareChannel (c);
 
@@ -1305,7 +1317,7 @@ void VandrelProcess::processChannel (float* samples, int n, int channel)
     // from the mixer, so while their power amplifiers are off or linked they
     // can share the transforms of the source channel's input.
     const auto c = (size_t)channel;
-    const float* values = mfVandrelParam + kParamsPerChannel * channel;
+    const RelaxedFloat* values = mfVandrelParam + kParamsPerChannel * channel;
     auto* powerAmp = mpPowerAmp[c].get();
     auto* engine = mpSimulation[c].get();
     const bool convolve = engine != nullptr && !mbImpulseUnavailable[channel].load (std::memory_order_relaxed);
@@ -1442,8 +1454,31 @@ float VandrelProcess::takeMeterPeak (int index)
     return value;
 }
 
+bool VandrelProcess::isCabinetChoiceDeferredOnThisThread()
+{
+    return !juce::MessageManager::existsAndIsCurrentThread() && !ScopedLoadingFlag::isLoadingOnThisThread();
+}
+
+void VandrelProcess::applyDeferredCabinetChoices()
+{
+    const std::uint32_t channels = muDeferredCabinetChannels.exchange (0);
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        if ((channels & (1u << c)) == 0 || c >= miNumChannels)
+            continue;
+        const float value = mfAudioParam[c][kDescMikingCabinet];
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            applyCabinetValue (c, value);
+        }
+        selectCabinetItemForValue (c, value);
+    }
+}
+
 void VandrelProcess::postDeferredImpulseRequests()
 {
+    applyDeferredCabinetChoices();
+
     // Under the callback lock, as every miking change is handed to a channel.
     const juce::ScopedLock lock (getCallbackLock());
     for (auto& engine : mpSimulation)
@@ -1551,7 +1586,8 @@ const juce::String VandrelProcess::getParameterText (int p)
     const int d = descriptorOfHostIndex (p);
     const int c = channelOfHostIndex (p);
     const auto& descriptor = gParameterDescriptors[d];
-    const float x = juce::jlimit (0.0f, 1.0f, std::isnan (mfVandrelParam[p]) ? 0.0f : mfVandrelParam[p]);
+    const float stored = mfVandrelParam[p];
+    const float x = juce::jlimit (0.0f, 1.0f, std::isnan (stored) ? 0.0f : stored);
     const juce::String unit (descriptor.unit);
     auto onOff = [x] { return juce::String (x > 0.5f ? "On" : "Off"); };
     auto percent = [x] { return juce::String (roundHalfEven (100.0 * x)) + " %"; };
@@ -1599,7 +1635,10 @@ const juce::String VandrelProcess::getParameterText (int p)
         case 10:
             return getCabinetNameForIndex (c, roundHalfEven ((double)(1000.0f * x)));
         case 11:
+        {
+            const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
             return mMicSlots[c][juce::jmin (7, (int)(8.0f * x))].name;
+        }
         case 14:
             return x > 0.5f ? "Back" : "Front";
         case 19:
@@ -1792,7 +1831,13 @@ void VandrelProcess::setChannelAudioParameter (int channel, int d, float value)
                     engine->parameterChanged (d);
                 break;
             case kDescMikingCabinet:
-                applyCabinetValue (channel, value);
+                // Choosing copies the cabinet record and wakes the impulse
+                // thread: a choice from another thread (a host automating from
+                // its audio thread) is made by the message thread.
+                if (isCabinetChoiceDeferredOnThisThread())
+                    muDeferredCabinetChannels.fetch_or (1u << channel);
+                else
+                    applyCabinetValue (channel, value);
                 break;
             case 11:
             case 12:
@@ -1855,7 +1900,7 @@ void VandrelProcess::setChannelAudioParameter (int channel, int d, float value)
 
     // The browser's results lock is held by the filter thread for a whole
     // rescan, so the selection follows outside the callback lock.
-    if (d == kDescMikingCabinet)
+    if (d == kDescMikingCabinet && !isCabinetChoiceDeferredOnThisThread())
         selectCabinetItemForValue (channel, value);
 
     // The miking values the engine took become the host values again.
@@ -2075,15 +2120,27 @@ ScopedSuspendProcessing::~ScopedSuspendProcessing()
     mProcessor.suspendProcessing (mbSavedSuspended);
 }
 
+namespace
+{
+thread_local int tlLoadingDepth = 0;
+}
+
 ScopedLoadingFlag::ScopedLoadingFlag (VandrelProcess& processor) : mProcessor (processor)
 {
     mbSavedLoading = mProcessor.isLoadingState();
     mProcessor.setLoadingState (true);
+    ++tlLoadingDepth;
 }
 
 ScopedLoadingFlag::~ScopedLoadingFlag()
 {
+    --tlLoadingDepth;
     mProcessor.setLoadingState (mbSavedLoading);
+}
+
+bool ScopedLoadingFlag::isLoadingOnThisThread() noexcept
+{
+    return tlLoadingDepth > 0;
 }
 
 //==============================================================================

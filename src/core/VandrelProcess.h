@@ -17,6 +17,7 @@
 #include "core/ChannelTypes.h"
 #include "core/EventHandlers.h"
 #include "core/ParameterTables.h"
+#include "core/RelaxedFloat.h"
 #include "network/ConnectThread.h"
 #include "network/DownloadThread.h"
 #include "network/DownloadUpdateThread.h"
@@ -251,19 +252,25 @@ public:
     bool mbConvertArcadeAlerts = false;
     int miHostBlockSize = -1;
     int miHostSampleRate = -1;
-    float mfPreviewParam[kNumPreviewParams] = {};
+    RelaxedFloat mfPreviewParam[kNumPreviewParams]; // set on the message thread, read by the store preview
     float mfClipboardParam[kParamsPerChannel] = {};
     float mfPrevArcadeCompression[2] = {};
-    float mfVandrelParam[kNumHostParams];
-    float mfAudioParam[kMaxChannels][kNumDescriptors];
+    // Host and audio values: written by host threads and the message thread,
+    // read by every thread, the audio thread included, without a lock.
+    RelaxedFloat mfVandrelParam[kNumHostParams];
+    RelaxedFloat mfAudioParam[kMaxChannels][kNumDescriptors];
     int miNumOfficialCabinets = 0;
     juce::Array<CabinetDescription> mOfficialCabinets;
     juce::Array<CabinetDescription> mUserImpulses[kNumCabinetSlots];
+    // Written by whichever thread selects a cabinet, read by host threads
+    // (the microphone's display text) and the editors: under mMicSlotsLock.
     MicSlotInfo mMicSlots[kNumCabinetSlots][kCabNumMicSlots];
-    float mfInputLevelDb = 0.0f;
-    float mfOutputLevelDb = 0.0f;
-    float mfInputGainTarget = 1.0f;
-    float mfOutputGainTarget = 1.0f;
+    mutable juce::SpinLock mMicSlotsLock;
+    // Levels and gain targets: set by host threads, read by the audio thread.
+    RelaxedFloat mfInputLevelDb = 0.0f;
+    RelaxedFloat mfOutputLevelDb = 0.0f;
+    RelaxedFloat mfInputGainTarget = 1.0f;
+    RelaxedFloat mfOutputGainTarget = 1.0f;
     float mfMeterPeak[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     MainInterface* mpMainInterface = nullptr;
     std::array<SimulationPtr, kMaxChannels> mpSimulation;
@@ -302,6 +309,9 @@ public:
     bool mbMetersFresh = false;
     bool mbSharesInputSpectra[kMaxChannels] = {};
     bool mbLoadingState = false;
+    // Channels (bit c) whose cabinet choice waits for the message thread:
+    // set by any thread, taken by the deferred request timer.
+    std::atomic<std::uint32_t> muDeferredCabinetChannels{0};
     juce::Array<PendingCabinetFile> mOblFilesToLoadAfterValidation;
     CabinetDescription mPreviewCabinet;
     CabinetDescription mChannelCabinet[kNumCabinetSlots];
@@ -363,6 +373,12 @@ private:
     void deleteRemovedChannels();
     // Posts the impulse requests that miking changes off the message thread left.
     void postDeferredImpulseRequests();
+    // Selects the cabinets of channels whose "Miking Cabinet" value changed
+    // off the message thread (message thread, or prepareToPlay).
+    void applyDeferredCabinetChoices();
+    // Whether a cabinet choice made on this thread waits for the message
+    // thread: anywhere but there and a state restore's own thread.
+    static bool isCabinetChoiceDeferredOnThisThread();
     void waitForChannelImpulses();
     void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
     // The channel's engine takes the cabinet of a "Miking Cabinet" value
@@ -403,12 +419,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedSuspendProcessing)
 };
 
-// Sets the processor's loading flag for its lifetime and restores it.
+// Sets the processor's loading flag for its lifetime and restores it. The
+// thread that loads meanwhile chooses cabinets at once, on whichever thread
+// the host restores from.
 class ScopedLoadingFlag
 {
 public:
     explicit ScopedLoadingFlag (VandrelProcess& processor);
     ~ScopedLoadingFlag();
+
+    static bool isLoadingOnThisThread() noexcept;
 
 private:
     VandrelProcess& mProcessor;

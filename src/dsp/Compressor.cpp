@@ -1,6 +1,6 @@
 #include "dsp/Compressor.h"
 
-Compressor::Compressor (VandrelProcess* processor, float* channelValues)
+Compressor::Compressor (VandrelProcess* processor, const RelaxedFloat* channelValues)
     : mpProcessor (processor), mpChannelValues (channelValues)
 {
 }

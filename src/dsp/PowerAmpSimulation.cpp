@@ -1,6 +1,6 @@
 #include "dsp/PowerAmpSimulation.h"
 
-PowerAmpSimulation::PowerAmpSimulation (VandrelProcess* processor, float* channelValues)
+PowerAmpSimulation::PowerAmpSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues)
     : mpProcessor (processor), mpChannelValues (channelValues)
 {
 }

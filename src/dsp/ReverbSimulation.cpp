@@ -1,6 +1,6 @@
 #include "dsp/ReverbSimulation.h"
 
-ReverbSimulation::ReverbSimulation (VandrelProcess* processor, float* channelValues)
+ReverbSimulation::ReverbSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues)
     : mpProcessor (processor), mpChannelValues (channelValues)
 {
 }

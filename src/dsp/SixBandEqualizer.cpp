@@ -1,6 +1,6 @@
 #include "dsp/SixBandEqualizer.h"
 
-SixBandEqualizer::SixBandEqualizer (VandrelProcess* processor, float* channelValues)
+SixBandEqualizer::SixBandEqualizer (VandrelProcess* processor, const RelaxedFloat* channelValues)
     : mpProcessor (processor), mpChannelValues (channelValues)
 {
 }

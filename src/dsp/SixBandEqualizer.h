@@ -3,12 +3,13 @@
 // signal through unchanged.
 #pragma once
 
+class RelaxedFloat;
 class VandrelProcess;
 
 class SixBandEqualizer
 {
 public:
-    SixBandEqualizer (VandrelProcess* processor, float* channelValues);
+    SixBandEqualizer (VandrelProcess* processor, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor);
@@ -18,7 +19,7 @@ public:
     void process (float* samples, int numSamples);
 
     VandrelProcess* mpProcessor;
-    float* mpChannelValues; // the channel's host values, indexed by descriptor
+    const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
     bool mbOn = false;
     bool mbSwitching = false;

@@ -11,6 +11,7 @@
 
 #include "cabinets/ImpulseReadyMessage.h"
 #include "cabinets/ImpulseThread.h"
+#include "core/Logging.h"
 #include "core/SharedHelpers.h"
 #include "core/VandrelProcess.h"
 #include "dsp/SpectrumProducts.h"
@@ -105,7 +106,7 @@ bool VandrelSimulationHP::KernelSpectraSet::isComplete() const noexcept
     return miSize > 0;
 }
 
-VandrelSimulationHP::VandrelSimulationHP (VandrelProcess* processor, float* channelValues, int channel)
+VandrelSimulationHP::VandrelSimulationHP (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel)
     : mpProcessor (processor), mpChannelParams (channelValues), miChannel (channel), mProcessorRef (processor)
 {
     mImpulse.reserve (kImpulseLength);
@@ -126,11 +127,11 @@ void VandrelSimulationHP::releaseBuffers()
     freeFloatBuffer (mpDryHistory);
     for (auto*& p : mpInput)
         freeFloatBuffer (p);
-    for (int b = 0; b < kNumBanks; ++b)
+    for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        freeFloatBuffer (mpAccumulator[b]);
-        freeFloatBuffer (mpInverseOut[b]);
-        freeFloatBuffer (mpOverlap[b]);
+        freeFloatBuffer (mpAccumulator[slot]);
+        freeFloatBuffer (mpInverseOut[slot]);
+        freeFloatBuffer (mpOverlap[slot]);
     }
     for (auto*& p : mpInputSpectra)
         freeFloatBuffer (p);
@@ -201,7 +202,7 @@ void VandrelSimulationHP::setBlockSizeAndRate (int hostBlockSize, double hostSam
 
 void VandrelSimulationHP::updateAllParameters()
 {
-    const float* v = mpChannelParams;
+    const RelaxedFloat* v = mpChannelParams;
     miMicrophone = microphoneFromValue (v[kDescMikingMicrophone]);
     mbFront = frontFromValue (v[kDescMikingFrontBack]);
     mfDistance = v[kDescMikingDistance];
@@ -237,9 +238,9 @@ void VandrelSimulationHP::prepare()
     float* dryOut = nullptr;
     float* dryHistory = nullptr;
     float* input[kNumKernels] = {};
-    float* accumulator[kNumBanks] = {};
-    float* inverseOut[kNumBanks] = {};
-    float* overlap[kNumBanks] = {};
+    float* accumulator[kNumSlots] = {};
+    float* inverseOut[kNumSlots] = {};
+    float* overlap[kNumSlots] = {};
     float* inputSpectra[kNumKernels] = {};
     ok = allocFloatBuffer (dryOut, n) && ok;
     ok = allocFloatBuffer (dryHistory, n) && ok;
@@ -248,11 +249,11 @@ void VandrelSimulationHP::prepare()
         ok = allocFloatBuffer (input[k], n) && ok;
         ok = allocFloatBuffer (inputSpectra[k], n) && ok;
     }
-    for (int b = 0; b < kNumBanks; ++b)
+    for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        ok = allocFloatBuffer (accumulator[b], n) && ok;
-        ok = allocFloatBuffer (inverseOut[b], n) && ok;
-        ok = allocFloatBuffer (overlap[b], n) && ok;
+        ok = allocFloatBuffer (accumulator[slot], n) && ok;
+        ok = allocFloatBuffer (inverseOut[slot], n) && ok;
+        ok = allocFloatBuffer (overlap[slot], n) && ok;
     }
     std::vector<KernelSpectraSet> kernelSets;
     for (int size = FftSetBySize::kMinSize; size <= n; size <<= 1)
@@ -265,6 +266,9 @@ void VandrelSimulationHP::prepare()
     }
 
     {
+        // A delivery from another thread than the impulse thread (a tool, a
+        // test) finishes first as well.
+        const std::lock_guard<std::mutex> delivering (mDeliveryLock);
         const std::lock_guard<std::mutex> lock (mEngineLock);
         std::swap (mpDryOut, dryOut);
         std::swap (mpDryHistory, dryHistory);
@@ -274,11 +278,11 @@ void VandrelSimulationHP::prepare()
             std::swap (mpInputSpectra[k], inputSpectra[k]);
             miInputExtent[k] = 0;
         }
-        for (int b = 0; b < kNumBanks; ++b)
+        for (int slot = 0; slot < kNumSlots; ++slot)
         {
-            std::swap (mpAccumulator[b], accumulator[b]);
-            std::swap (mpInverseOut[b], inverseOut[b]);
-            std::swap (mpOverlap[b], overlap[b]);
+            std::swap (mpAccumulator[slot], accumulator[slot]);
+            std::swap (mpInverseOut[slot], inverseOut[slot]);
+            std::swap (mpOverlap[slot], overlap[slot]);
         }
         std::swap (mKernelSets, kernelSets);
         std::swap (mpFftSet, fftSet);
@@ -287,7 +291,7 @@ void VandrelSimulationHP::prepare()
         miFftSize = ok ? n : 0;
         miLastBlockSize = 0;
         mbTailsStale = false;
-        mbNewImpulseReady = false;
+        resetBanks();
     }
 
     // The previous buffers, now swapped out.
@@ -298,11 +302,11 @@ void VandrelSimulationHP::prepare()
         freeFloatBuffer (input[k]);
         freeFloatBuffer (inputSpectra[k]);
     }
-    for (int b = 0; b < kNumBanks; ++b)
+    for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        freeFloatBuffer (accumulator[b]);
-        freeFloatBuffer (inverseOut[b]);
-        freeFloatBuffer (overlap[b]);
+        freeFloatBuffer (accumulator[slot]);
+        freeFloatBuffer (inverseOut[slot]);
+        freeFloatBuffer (overlap[slot]);
     }
     for (auto& set : kernelSets)
         for (auto*& p : set.mpKernel)
@@ -371,6 +375,7 @@ bool VandrelSimulationHP::selectCabinetFromParameter()
     // The processor's catalogue copy and the channel's list are replaced under
     // the catalogue lock; the record is found and copied under it too.
     bool found = false;
+    CabinetDescription selected;
     {
         const juce::ScopedLock catalogueLock (mpProcessor->mCatalogueLock);
         const int numOfficial = std::max (0, mpProcessor->miNumOfficialCabinets);
@@ -391,14 +396,19 @@ bool VandrelSimulationHP::selectCabinetFromParameter()
 
         if (record != nullptr)
         {
-            mCabinet = *record;
+            selected = *record;
             found = true;
         }
     }
 
     if (found)
     {
-        mpProcessor->updateCabInfo (miChannel, mCabinet);
+        mpProcessor->updateCabInfo (miChannel, selected);
+        // Swapped in, so the previous record is released outside the lock.
+        {
+            const std::lock_guard<std::mutex> lock (mCabinetLock);
+            std::swap (mCabinet, selected);
+        }
         setImpulseUnavailable (false);
         return true;
     }
@@ -417,8 +427,18 @@ void VandrelSimulationHP::postCabinetMenuRefresh()
 
 void VandrelSimulationHP::setCabinet (const CabinetDescription& cabinet)
 {
-    mCabinet = cabinet;
+    CabinetDescription copy (cabinet);
+    {
+        const std::lock_guard<std::mutex> lock (mCabinetLock);
+        std::swap (mCabinet, copy);
+    }
     requestImpulse();
+}
+
+CabinetDescription VandrelSimulationHP::getCabinet() const
+{
+    const std::lock_guard<std::mutex> lock (mCabinetLock);
+    return mCabinet;
 }
 
 void VandrelSimulationHP::requestImpulse()
@@ -449,6 +469,7 @@ bool VandrelSimulationHP::postDeferredImpulseRequest()
 void VandrelSimulationHP::copyParametersToThread()
 {
     auto& thread = *mpImpulseThread;
+    const std::lock_guard<std::mutex> lock (mCabinetLock);
     const bool cabinetDiffers = mCabinet.CabName != thread.getCabinetName();
     thread.setChanged (cabinetDiffers || miMicrophone != thread.getMicrophone() ||
                        (int)mbFront != thread.getFrontBack() || mfDistance != thread.getDistance() ||
@@ -470,7 +491,10 @@ void VandrelSimulationHP::reloadImpulse()
 {
     if (getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
         return;
-    mpImpulseThread->setCabinet (mCabinet);
+    {
+        const std::lock_guard<std::mutex> lock (mCabinetLock);
+        mpImpulseThread->setCabinet (mCabinet);
+    }
     mpImpulseThread->requestReload();
     mpImpulseThread->forceReload();
     mpImpulseThread->postRequest();
@@ -491,6 +515,7 @@ void VandrelSimulationHP::setSuspended (bool suspended)
 bool VandrelSimulationHP::isRequestPending() const
 {
     const auto& thread = *mpImpulseThread;
+    const std::lock_guard<std::mutex> lock (mCabinetLock);
     return mCabinet.CabName != thread.getCabinetName() || miMicrophone != thread.getMicrophone() ||
            (int)mbFront != thread.getFrontBack() || mfDistance != thread.getDistance() ||
            mfCenter != thread.getCenter() || mfPhasmir != thread.getPhasmir() || mfOverload != thread.getOverload();
@@ -498,12 +523,13 @@ bool VandrelSimulationHP::isRequestPending() const
 
 std::vector<float> VandrelSimulationHP::getImpulse() const
 {
-    const std::lock_guard<std::mutex> lock (mEngineLock);
+    const std::lock_guard<std::mutex> lock (mImpulseLock);
     return mImpulse;
 }
 
 void VandrelSimulationHP::clearOverlap()
 {
+    // The audio thread's buffers: between blocks only.
     const std::lock_guard<std::mutex> lock (mEngineLock);
     for (auto* p : mpOverlap)
         if (p != nullptr && miFftSize > 0)
@@ -511,6 +537,54 @@ void VandrelSimulationHP::clearOverlap()
 }
 
 //==============================================================================
+void VandrelSimulationHP::resetBanks() noexcept
+{
+    miActiveBank = 0;
+    miIncomingBank = -1;
+    miActiveSlot = 0;
+    miSwitchWait = -1;
+    miPublishedBank = -1;
+    miFreeBanks = ((1u << kNumBanks) - 1u) & ~1u;
+    mbNewImpulseReady = false;
+}
+
+int VandrelSimulationHP::claimFreeBank() noexcept
+{
+    // The audio thread only ever adds bits, so the loop ends within a few tries.
+    unsigned mask = miFreeBanks.load (std::memory_order_acquire);
+    while (mask != 0)
+    {
+        int bank = 0;
+        while ((mask & (1u << bank)) == 0)
+            ++bank;
+        if (miFreeBanks.compare_exchange_weak (mask, mask & ~(1u << bank), std::memory_order_acquire,
+                                               std::memory_order_acquire))
+            return bank;
+    }
+    return -1;
+}
+
+void VandrelSimulationHP::releaseBank (int bank) noexcept
+{
+    // Release: the reads of a bank the audio thread gives back come before a
+    // writer's next use of it.
+    miFreeBanks.fetch_or (1u << bank, std::memory_order_release);
+}
+
+void VandrelSimulationHP::takePublishedBank() noexcept
+{
+    if (miPublishedBank.load (std::memory_order_relaxed) < 0)
+        return;
+    // Only this thread takes a published bank, so it is still there. The
+    // incoming bank it replaces goes back first, so that the audio thread never
+    // holds more than two banks and a writer always finds a free one. The
+    // switch count goes on: the incoming slot keeps its tail.
+    if (miIncomingBank >= 0)
+        releaseBank (miIncomingBank);
+    miIncomingBank = miPublishedBank.exchange (-1, std::memory_order_acq_rel);
+    mbNewImpulseReady = true;
+}
+
 void VandrelSimulationHP::handleMessage (const juce::Message& message)
 {
     const auto* ready = dynamic_cast<const ImpulseReadyMessage*> (&message);
@@ -518,18 +592,30 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
         return;
 
     {
-        const std::lock_guard<std::mutex> lock (mEngineLock);
+        const std::lock_guard<std::mutex> delivering (mDeliveryLock);
         // A result made for another preparation is dropped.
         if (ready->miFftSize != miFftSize || miFftSize == 0)
             return;
 
-        setImpulseUnavailable (ready->mbLoadFailed);
-        mImpulse.assign (ready->mImpulse.begin(), ready->mImpulse.end());
+        // One writer at a time, the audio thread holding two banks and one
+        // published: a bank is always free. Should one not be, the result is
+        // dropped rather than written over a bank in use.
+        const int bank = claimFreeBank();
+        if (bank < 0)
+        {
+            writeLogAlways (gsLogText, "VandrelSimulationHP :: no free kernel bank on channel %d, impulse dropped",
+                            miChannel);
+            return;
+        }
 
-        // Into the inactive bank; a newer impulse that comes before the switch
-        // overwrites the previous one. A spectrum the message lacks, or the
-        // part of one it lacks, is silence rather than an older kernel.
-        const int bank = 1 - miActiveBank;
+        setImpulseUnavailable (ready->mbLoadFailed);
+        {
+            const std::lock_guard<std::mutex> impulseLock (mImpulseLock);
+            mImpulse.assign (ready->mImpulse.begin(), ready->mImpulse.end());
+        }
+
+        // A spectrum the message lacks, or the part of one it lacks, is
+        // silence rather than an older kernel.
         for (int k = 0; k < kNumKernels; ++k)
         {
             const auto& spectra = ready->mKernelSpectra[k];
@@ -546,6 +632,15 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
                     std::memset (dest + count, 0, sizeof (float) * (size_t)(size - count));
             }
         }
+
+        if (mOnBankWritten != nullptr)
+            mOnBankWritten();
+
+        // A newer impulse that comes before the audio thread took the previous
+        // one replaces it; that bank was never read.
+        const int previous = miPublishedBank.exchange (bank, std::memory_order_acq_rel);
+        if (previous >= 0)
+            releaseBank (previous);
         mbNewImpulseReady = true;
     }
 
@@ -717,9 +812,13 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     const KernelSpectraSet& set = mKernelSets[(size_t)sizeIndex];
     FFT_Real_Lib::FFT_float& fft = *mpFftSet->getFft (sizeIndex);
     const bool overload = mfOverload != 0.0f; // NaN counts as on
-    const bool newImpulse = mbNewImpulseReady;
-    const int s = miActiveBank;
+    takePublishedBank();
+    const bool newImpulse = miIncomingBank >= 0;
+    // Overlap slots by role, and the kernel banks they convolve with.
+    const int s = miActiveSlot;
     const int o = 1 - s;
+    const int activeBank = miActiveBank;
+    const int incomingBank = miIncomingBank;
 
     // Switching on after bypassed blocks: the wet path starts from silence,
     // not from the tails left when Miking was switched off, which belong to
@@ -739,23 +838,23 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     }
 
     // 5. Products: accumulator = K0 X1 (+ K1 X2 + K2 X3 under Overload).
-    auto multiply = [&] (int bank)
+    auto multiply = [&] (int slot, int bank)
     {
-        complexMultiply (sharedSpectra[0], set.get (bank, 0), mpAccumulator[bank], d);
+        complexMultiply (sharedSpectra[0], set.get (bank, 0), mpAccumulator[slot], d);
         if (overload)
         {
-            complexMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), mpAccumulator[bank], d);
-            complexMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), mpAccumulator[bank], d);
+            complexMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), mpAccumulator[slot], d);
+            complexMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), mpAccumulator[slot], d);
         }
     };
-    multiply (s);
+    multiply (s, activeBank);
     if (newImpulse)
-        multiply (o);
+        multiply (o, incomingBank);
 
     // 6. Inverse and overlap-add. The first block that convolves a new impulse
-    // continues from the active bank's tail (the old kernel's response to the
-    // input so far), so the new bank carries no stale tail of its own into the
-    // crossfade. It runs before the active bank's own in-place update.
+    // continues from the active slot's tail (the old kernel's response to the
+    // input so far), so the incoming slot carries no stale tail of its own into
+    // the crossfade. It runs before the active slot's own in-place update.
     const int shift = miLastBlockSize;
     if (newImpulse)
     {
@@ -804,11 +903,21 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
             const float r = (float)i * step;
             buffer[i] = wet * ((1.0f - r) * active[i] + r * incoming[i]) + dry * dryOut[i];
         }
-        mbNewImpulseReady = false;
         miSwitchWait = -1;
         if (copyOverlapAtSwitch)
             std::memcpy (mpOverlap[s], mpOverlap[o], sizeof (float) * (size_t)d);
-        miActiveBank = o;
+        miActiveSlot = o;
+        releaseBank (activeBank);
+        miActiveBank = incomingBank;
+        miIncomingBank = -1;
+        // The flag stays set while a newer impulse is published; one published
+        // between the first look and the store is caught by the second.
+        if (miPublishedBank.load() < 0)
+        {
+            mbNewImpulseReady = false;
+            if (miPublishedBank.load() >= 0)
+                mbNewImpulseReady = true;
+        }
     }
     else
     {

@@ -11,24 +11,34 @@
 // the engine's largest, so a host that sends shorter blocks than announced is
 // served by a smaller transform without allocating.
 //
-// Two banks of kernels exist per size: the active one is heard, a new impulse
-// is written into the other, convolved beside it for one block and crossfaded
-// in over the next; then the banks change roles.
+// Four banks of kernels exist per size. The audio thread owns the active bank
+// (heard) and at most one incoming bank (convolved beside it for one block and
+// crossfaded in over the next); at most one more is published and not yet
+// taken, so a delivery always finds a free bank to write into. The overlap,
+// accumulator and inverse buffers belong to the two roles (slots), active and
+// incoming, not to the banks.
 //
-// Threads: process and processConvolution run on the audio thread under
-// mEngineLock; handleMessage runs on the channel's impulse thread and takes the
-// same lock only to copy the new kernels in. Parameter calls run under the
+// Threads: process, processConvolution and computeInputSpectra run on the
+// audio thread under mEngineLock, which only prepare and clearOverlap also
+// take. handleMessage runs on the channel's impulse thread and never takes it:
+// it claims a free bank from miFreeBanks, writes it and publishes it through
+// miPublishedBank; the audio thread takes it at the start of its next
+// convolving block and hands banks it no longer reads back to miFreeBanks.
+// Deliveries are serialised by mDeliveryLock, which prepare takes before
+// mEngineLock; the audio thread never takes it. Parameter calls run under the
 // processor's callback lock or on the message thread.
 #pragma once
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "cabinets/CabinetDescription.h"
+#include "core/RelaxedFloat.h"
 #include "dsp/FftSetBySize.h"
 
 class ImpulseThread;
@@ -39,7 +49,8 @@ class VandrelSimulationHP : public juce::MessageListener
 public:
     static constexpr int kImpulseLength = 1792;
     static constexpr int kNumKernels = 3;
-    static constexpr int kNumBanks = 2;
+    static constexpr int kNumBanks = 4; // kernel banks per size
+    static constexpr int kNumSlots = 2; // overlap roles: active and incoming
     static constexpr int kMaxDryDelay = 22;
 
     // The channel descriptors this engine follows.
@@ -54,7 +65,7 @@ public:
     static constexpr int kDescMikingDryWet = 17;
 
     // The kernel spectra of one FFT size: bank 0 kernels 0, 1, 2, then bank 1
-    // kernels 0, 1, 2, each miSize floats in the split layout.
+    // kernels 0, 1, 2 and so on, each miSize floats in the split layout.
     struct KernelSpectraSet
     {
         int miSize = 0;
@@ -68,7 +79,7 @@ public:
     // so element d (3 to 72) is the channel's value of descriptor d. Without a
     // processor (benchmarks, tools) the engine takes the dry delay from its own
     // rate, posts no requests and selects no cabinet.
-    VandrelSimulationHP (VandrelProcess* processor, float* channelValues, int channel);
+    VandrelSimulationHP (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel);
     ~VandrelSimulationHP() override;
 
     //==============================================================================
@@ -100,10 +111,11 @@ public:
     // True when a miking value differs from the impulse thread's copy.
     bool isRequestPending() const;
 
-    // The time-domain impulse of the last accepted result (a copy).
+    // The time-domain impulse of the last accepted result (a copy); never
+    // waits for a block or a delivery's kernel copy.
     std::vector<float> getImpulse() const;
-    CabinetDescription getCabinet() const { return mCabinet; }
-    // Silences the overlap-add tails of both banks.
+    CabinetDescription getCabinet() const;
+    // Silences the overlap-add tails of both slots.
     void clearOverlap();
 
     //==============================================================================
@@ -122,6 +134,8 @@ public:
     //==============================================================================
     // Takes an ImpulseReadyMessage (called directly on the impulse thread);
     // any other message is ignored, as is a result for another FFT size.
+    // Writes a free bank and publishes it without taking mEngineLock, so a
+    // block never waits for a delivery.
     void handleMessage (const juce::Message& message) override;
 
     //==============================================================================
@@ -154,7 +168,12 @@ public:
     float* mpInput[kNumKernels] = {}; // x, x^2, x^3
     int miFftSize = 0;                // N, 0 before the first prepare
     int miLastBlockSize = 0;          // the shift of the next overlap-add
+    // The cabinet record the impulse thread is given: set by whichever thread
+    // selects a cabinet (a state restore runs on a host thread), read by the
+    // message thread's request posting; under mCabinetLock, which the audio
+    // thread never takes. The impulse thread's request lock nests inside it.
     CabinetDescription mCabinet;
+    mutable std::mutex mCabinetLock;
 
     int miMicrophone = 0;
     juce::uint8 mbFront = 0; // 1 front, 0 back
@@ -167,26 +186,41 @@ public:
     bool mbOnChanged = false;
 
     VandrelProcess* mpProcessor;
-    float* mpChannelParams;
+    const RelaxedFloat* mpChannelParams;
 
     std::atomic<bool> mbInputSpectraValid{false};
     std::vector<KernelSpectraSet> mKernelSets; // one per size 2048 .. N
     std::unique_ptr<FftSetBySize> mpFftSet;
-    float* mpAccumulator[kNumBanks] = {};
-    float* mpInverseOut[kNumBanks] = {};
-    float* mpOverlap[kNumBanks] = {};
+    float* mpAccumulator[kNumSlots] = {};
+    float* mpInverseOut[kNumSlots] = {};
+    float* mpOverlap[kNumSlots] = {};
     float* mpInputSpectra[kNumKernels] = {};
+    // A delivered impulse not yet switched in (published or incoming).
     std::atomic<bool> mbNewImpulseReady{false};
     // Set when a miking change arrived off the message thread (a host
     // automating from its audio thread); the processor's timer posts it.
     std::atomic<bool> mbImpulseRequestDeferred{false};
     int miSwitchWait = -1;
+    // Audio thread (and prepare, under mEngineLock): the bank heard, the bank
+    // being switched in (-1: none) and the overlap slot of the active role.
     int miActiveBank = 0;
+    int miIncomingBank = -1;
+    int miActiveSlot = 0;
+    // The bank a delivery wrote and the audio thread has not taken yet (-1:
+    // none), and one bit per bank no thread holds.
+    std::atomic<int> miPublishedBank{-1};
+    std::atomic<unsigned> miFreeBanks{0};
+    // Called by handleMessage once the claimed bank is written and before it
+    // is published; tests hold a delivery there.
+    std::function<void()> mOnBankWritten;
     int miBlockSize = 0;
     int miSampleRate = 0;
     int miChannel;
     bool mbSuspended = false;
-    std::vector<float> mImpulse;
+    std::vector<float> mImpulse; // guarded by mImpulseLock
+    mutable std::mutex mImpulseLock;
+    // One delivery at a time, and none during prepare's swap.
+    std::mutex mDeliveryLock;
 
 private:
     // The block path shared by process and processConvolution.
@@ -203,6 +237,13 @@ private:
     void postCabinetMenuRefresh();
     void notifyImpulseUpdated();
     void releaseBuffers();
+    // The bank state of freshly prepared, silent kernel sets.
+    void resetBanks() noexcept;
+    // Writer side: a free bank taken out of miFreeBanks, or -1.
+    int claimFreeBank() noexcept;
+    void releaseBank (int bank) noexcept;
+    // Audio thread: makes a published bank the incoming one.
+    void takePublishedBank() noexcept;
 
     // How many leading samples of each mpInput buffer may be non-zero; the
     // rest is zero, so a block only clears what the previous one wrote.

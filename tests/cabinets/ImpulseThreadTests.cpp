@@ -495,7 +495,7 @@ protected:
 
     const BuiltInCabinetSource* mPreviousBuiltIns = nullptr;
     GatedBuiltIns mBuiltIns;
-    float mValues[kNumDescriptors] = {}; // a channel's row: element d is descriptor d
+    RelaxedFloat mValues[kNumDescriptors] = {}; // a channel's row: element d is descriptor d
     std::unique_ptr<VandrelSimulationHP> mEngine;
 };
 
@@ -527,9 +527,11 @@ TEST_F (ChannelImpulsePathTest, TheEngineHearsTheImpulseItsThreadComputesForAFix
         x[t] = (float)std::sin (0.37 * (double)t) * (t % 7 == 0 ? 1.0f : 0.3f);
     std::vector<float> y = x;
     EXPECT_EQ (mEngine->miActiveBank, 0);
+    const int delivered = mEngine->miPublishedBank.load();
+    ASSERT_GE (delivered, 0);
     for (int b = 0; b < 4; ++b)
         mEngine->process (y.data() + b * n, n, 2048, 0);
-    EXPECT_EQ (mEngine->miActiveBank, 1);
+    EXPECT_EQ (mEngine->miActiveBank, delivered);
     EXPECT_FALSE (mEngine->mbNewImpulseReady);
 
     for (int t = 0; t < n; ++t)
@@ -569,9 +571,11 @@ TEST_F (ChannelImpulsePathTest, APreparationForANewFftSizeInstallsOnlyTheResultF
     ASSERT_EQ (mEngine->mKernelSets.size(), 3u);
     const Expected expected = expectedFor (mBuiltIns.banks[0], engineSettings(), 8192);
     EXPECT_EQ (mEngine->getImpulse(), expected.impulse);
+    const int delivered = mEngine->miPublishedBank.load();
+    ASSERT_GE (delivered, 0);
     for (size_t i = 0; i < 3; ++i)
     {
-        const float* installed = mEngine->mKernelSets[i].get (1 - mEngine->miActiveBank, 0);
+        const float* installed = mEngine->mKernelSets[i].get (delivered, 0);
         EXPECT_TRUE (std::equal (installed, installed + (2048 << i), expected.spectra[0][i].begin())) << i;
     }
 }

@@ -1,6 +1,8 @@
 // A "Miking Cabinet" change looks up the browser item to show while the
 // filter thread may hold its results for a whole rescan: the change waits for
-// them outside the callback lock, so blocks go on being processed.
+// them outside the callback lock, so blocks go on being processed. A change
+// that is made where it arrives (the message thread, or a state load on a
+// host thread) is the one that waits; the host thread here loads state.
 #include "ProcessorFixture.h"
 
 #include <atomic>
@@ -38,6 +40,7 @@ TEST_F (CabinetChangeLocking, TheCallbackLockIsFreeWhileTheChangeWaitsForTheBrow
     std::thread host (
         [&]
         {
+            const ScopedLoadingFlag loading (p);
             p.setParameter (hostIndexOf (0, kDescMikingCabinet), 0.001f); // the second built-in cabinet
             changed = true;
         });

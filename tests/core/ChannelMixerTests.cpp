@@ -43,7 +43,7 @@ protected:
     void buildEngines (int c)
     {
         auto& p = processor();
-        float* row = p.mfVandrelParam + kParamsPerChannel * c;
+        const RelaxedFloat* row = p.mfVandrelParam + kParamsPerChannel * c;
         const auto slot = (size_t)c;
         p.mpPowerAmp[slot] = std::make_unique<PowerAmpSimulation> (&p, row);
         p.mpSimulation[slot] = createChannelSimulation (&p, row, c);

@@ -401,6 +401,14 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
             a.setParameter (hostIndexOf (c, 37), 0.3f);                    // reverb delay
             a.setParameter (hostIndexOf (c, 71), 0.5f + 0.02f * (float)c); // level
         }
+        // Channels beyond the count keep their values too, their cabinet
+        // included, and come back with them.
+        for (int c = tc.numChannels; c < kMaxChannels; ++c)
+        {
+            a.setParameter (hostIndexOf (c, 10), 0.001f);
+            a.setParameter (hostIndexOf (c, 12), 0.6f - 0.01f * (float)c);
+            a.setParameter (hostIndexOf (c, 72), 0.25f);
+        }
         a.setParameter (0, 0.4f);
         a.setParameter (1, 0.6f);
 

@@ -156,7 +156,7 @@ protected:
     static constexpr int kChannel = 5;
 
     VandrelProcess& processor() { return *gProcessor; }
-    float* row (int channel = kChannel) { return gProcessor->mfVandrelParam + kParamsPerChannel * channel; }
+    RelaxedFloat* row (int channel = kChannel) { return gProcessor->mfVandrelParam + kParamsPerChannel * channel; }
 
     // An engine on channel c prepared for a host block and rate, Miking
     // on, with the given Dry/wet and Overload.
@@ -164,7 +164,7 @@ protected:
                                                      int channel = kChannel)
     {
         processor().setRateAndBufferSizeDetails (rate, hostBlock);
-        float* values = row (channel);
+        RelaxedFloat* values = row (channel);
         values[VandrelSimulationHP::kDescMikingOnOff] = 1.0f;
         values[VandrelSimulationHP::kDescMikingDryWet] = wet;
         values[VandrelSimulationHP::kDescMikingOverload] = overload;
@@ -191,6 +191,10 @@ protected:
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         EXPECT_TRUE (engine.mbNewImpulseReady) << "the impulse thread answers prepare";
         thread.stop();
+        // The answer's bank goes back unheard.
+        const int answer = engine.miPublishedBank.exchange (-1);
+        if (answer >= 0)
+            engine.miFreeBanks.fetch_or (1u << answer);
         engine.mbNewImpulseReady = false;
         engine.mImpulse.clear();
     }
@@ -323,13 +327,17 @@ TEST_F (VandrelSimulationHPTest, NewImpulseIsHeardFromTheSecondBlockWithALinearF
     // A newer impulse before the switch replaces the pending one without
     // restarting the count: the switch happens in this very block.
     engine->handleMessage (*twice);
+    const int twiceBank = engine->miPublishedBank.load();
+    ASSERT_GE (twiceBank, 0);
     block = x;
     engine->process (block.data(), n, shape.d, shape.sizeIndex);
     for (int i = 0; i < n; ++i)
         ASSERT_NEAR (block[(size_t)i], (float)i / n * 2.0f * x[(size_t)i], 1e-5) << i;
     EXPECT_FALSE (engine->mbNewImpulseReady);
     EXPECT_EQ (engine->miSwitchWait, -1);
-    EXPECT_EQ (engine->miActiveBank, 1);
+    EXPECT_EQ (engine->miActiveSlot, 1);
+    EXPECT_EQ (engine->miActiveBank, twiceBank);
+    EXPECT_EQ (engine->miIncomingBank, -1);
 
     block = x;
     engine->process (block.data(), n, shape.d, shape.sizeIndex);
@@ -872,7 +880,7 @@ TEST_F (VandrelSimulationHPTest, MikingParametersReachTheImpulseThreadAsTheTable
 {
     auto engine = makeEngine (512, 96000, 1.0f, 0.0f);
     ImpulseThread& thread = *engine->getImpulseThread();
-    float* v = row();
+    RelaxedFloat* v = row();
 
     struct MicCase
     {

@@ -348,14 +348,15 @@ VstIntPtr HostedPlugin::dispatch (int iOpcode, int iIndex, VstIntPtr value, void
     return mpEffect->dispatcher (mpEffect, iOpcode, iIndex, value, pPtr, fOpt);
 }
 
-void HostedPlugin::open (double dSampleRate, int iBlockSize)
+void HostedPlugin::open (double dSampleRate, int iBlockSize, bool bAnnounceBlockSize)
 {
     mContext->mdSampleRate.store (dSampleRate);
     mContext->miBlockSize.store (iBlockSize);
     dispatch (effOpen);
     mbOpen = true;
     dispatch (effSetSampleRate, 0, 0, nullptr, static_cast<float> (dSampleRate));
-    dispatch (effSetBlockSize, 0, iBlockSize);
+    if (bAnnounceBlockSize)
+        dispatch (effSetBlockSize, 0, iBlockSize);
     dispatch (effSetProcessPrecision, 0, kVstProcessPrecision32);
 }
 
@@ -406,13 +407,15 @@ void HostedPlugin::markAudioThread()
 
 void HostedPlugin::processBlock (float** ppInputs, float** ppOutputs, int iFrames)
 {
-    for (int c = 0; c < mpEffect->numOutputs; ++c)
-        std::memset (ppOutputs[c], 0, sizeof (float) * static_cast<std::size_t> (iFrames));
+    for (int c = 0; iFrames > 0 && ppOutputs != nullptr && c < mpEffect->numOutputs; ++c)
+        if (ppOutputs[c] != nullptr)
+            std::memset (ppOutputs[c], 0, sizeof (float) * static_cast<std::size_t> (iFrames));
     if (mpEffect->processReplacing != nullptr)
         mpEffect->processReplacing (mpEffect, ppInputs, ppOutputs, iFrames);
     else if (mpEffect->process != nullptr)
         mpEffect->process (mpEffect, ppInputs, ppOutputs, iFrames);
-    mContext->mdSamplePosition.store (mContext->mdSamplePosition.load() + iFrames);
+    if (iFrames > 0)
+        mContext->mdSamplePosition.store (mContext->mdSamplePosition.load() + iFrames);
 }
 
 namespace

@@ -57,7 +57,9 @@ public:
     VstIntPtr dispatch (int iOpcode, int iIndex = 0, VstIntPtr value = 0, void* pPtr = nullptr, float fOpt = 0.0f);
 
     // effOpen, then effSetSampleRate, effSetBlockSize and effSetProcessPrecision.
-    void open (double dSampleRate, int iBlockSize);
+    // Without bAnnounceBlockSize the plug-in is never told a block size (the
+    // host still answers audioMasterGetBlockSize with iBlockSize).
+    void open (double dSampleRate, int iBlockSize, bool bAnnounceBlockSize = true);
     // effMainsChanged 1 and effStartProcess; suspend undoes both in reverse.
     void resume();
     void suspend();
@@ -69,6 +71,7 @@ public:
 
     // Runs one block through processReplacing (or the accumulating process of
     // an old plug-in, with outputs cleared first) and advances the transport.
+    // Null channel pointers are passed on as they are.
     void processBlock (float** ppInputs, float** ppOutputs, int iFrames);
     // Marks the calling thread as an audio thread for the rest of its life.
     static void markAudioThread();

@@ -42,14 +42,29 @@ Plug-in commands (PLUGIN is the path of a VST 2 shared library):
   render PLUGIN (--in IN.wav | --signal guitar|sine:FREQ|impulse|noise|silence) --out OUT.wav
          [--rate R] [--block N] [--seconds S] [--set INDEX=VALUE]... [--state FILE]
          [--bypass] [--odd-blocks] [--seed N]
+         [--host-block N] [--no-block-size] [--shared-outputs]
+         [--null-output C]... [--null-input C]...
       Processes audio into a float32 WAV and prints the latency and whether the
       plug-in announced a latency change (audioMasterIOChanged).
+      The plug-in is told a block size of --block (none with --no-block-size)
+      and gets blocks of up to --host-block frames (default --block); with
+      --shared-outputs every output channel is one buffer, and --null-output /
+      --null-input give channel C a null pointer. The WAV holds what the host
+      finds in its output buffers: with shared outputs, the same samples in each
+      channel; silence in a channel without a buffer.
   state PLUGIN --save FILE [--set INDEX=VALUE]... [--print]
   state PLUGIN --load FILE [--print]
       Saves or restores the plug-in's state chunk (a plug-in without one: its
       parameter values, in a text file); --print lists the parameters.
   cycle PLUGIN --times N [--concurrent K] [--rate R] [--block N]
       Loads and unloads the plug-in N times, K instances alive at once.
+  abuse PLUGIN [--rate R] [--block N]
+      Calls the plug-in the ways a careless host does: null pointers for the
+      dispatcher opcodes that take one, nonsense block sizes, blocks far longer
+      than the announced size into shared or missing buffers, negative frame
+      counts, processing while suspended or never resumed, two instances at
+      once. Prints one line per call and what it returned; exits 0 if the
+      plug-in survived.
   editor PLUGIN [--seconds S] [--screenshot FILE.ppm] [--signal NAME] [--no-audio]
       Opens the plug-in's editor in an X window for S seconds (default 2), with
       effEditIdle every 20 ms and audio running on its own thread.
@@ -59,9 +74,10 @@ File commands:
   bands FILE.wav
       The shares of the file's energy (all channels) below 60 Hz and above
       8 kHz, in dB relative to the whole, from one spectrum of the whole file.
-  compare A.wav B.wav [--delay N] [--max-diff X] [--min-diff X]
+  compare A.wav B.wav [--delay N] [--max-diff X] [--min-diff X] [--channel C]
       Largest absolute difference and RMS of each; B is compared N frames later
       than A. Exits 1 when the difference is above --max-diff or below --min-diff.
+      With --channel, only channel C of each file (a mono file's only channel).
   generate SIGNAL --out FILE.wav [--rate R] [--seconds S] [--channels C]
            [--format float32|pcm16|pcm24|pcm32]
 
@@ -120,15 +136,17 @@ Options for every plug-in command:
             {"list", 1, {"rate", "block"}, {}, true},
             {"render",
              1,
-             {"in", "signal", "out", "rate", "block", "seconds", "set", "state", "seed"},
-             {"bypass", "odd-blocks"},
+             {"in", "signal", "out", "rate", "block", "seconds", "set", "state", "seed", "host-block", "null-output",
+              "null-input"},
+             {"bypass", "odd-blocks", "no-block-size", "shared-outputs"},
              true},
             {"state", 1, {"save", "load", "set", "rate", "block"}, {"print"}, true},
             {"cycle", 1, {"times", "concurrent", "rate", "block"}, {}, true},
+            {"abuse", 1, {"rate", "block"}, {}, true},
             {"editor", 1, {"seconds", "rate", "block", "screenshot", "signal"}, {"no-audio"}, true},
             {"wavinfo", 1, {}, {}, false},
             {"bands", 1, {}, {}, false},
-            {"compare", 2, {"delay", "max-diff", "min-diff"}, {}, false},
+            {"compare", 2, {"delay", "max-diff", "min-diff", "channel"}, {}, false},
             {"generate", 1, {"out", "rate", "seconds", "channels", "format"}, {}, false},
         };
         return specs;
@@ -355,6 +373,8 @@ Options for every plug-in command:
         {
         }
 
+        int getMaxBlock() const { return miMaxBlock; }
+
         int next()
         {
             if (!mbVary)
@@ -374,20 +394,43 @@ Options for every plug-in command:
         int miCount = 0;
     };
 
+    // How the host hands its channel buffers over: one buffer per channel, as
+    // hosts should, or as some hosts do when channels are unused: one buffer
+    // for every output channel, or null pointers for some channels.
+    struct BufferLayout
+    {
+        bool bSharedOutputs = false;
+        std::set<int> nullInputs;
+        std::set<int> nullOutputs;
+
+        bool isPlain() const { return !bSharedOutputs && nullInputs.empty() && nullOutputs.empty(); }
+    };
+
     // One block's input and output channels for the plug-in; at least one of each,
     // so that the pointer arrays are valid for a plug-in without inputs.
     struct BlockBuffers
     {
-        BlockBuffers (const AEffect& effect, int iMaxBlock)
+        BlockBuffers (const AEffect& effect, int iMaxBlock, const BufferLayout& layout = {})
             : mInputs (static_cast<std::size_t> (std::max (effect.numInputs, 1)),
                        std::vector<float> (static_cast<std::size_t> (iMaxBlock))),
               mOutputs (static_cast<std::size_t> (std::max (effect.numOutputs, 1)),
                         std::vector<float> (static_cast<std::size_t> (iMaxBlock)))
         {
-            for (auto& b : mInputs)
-                mInputPointers.push_back (b.data());
-            for (auto& b : mOutputs)
-                mOutputPointers.push_back (b.data());
+            for (std::size_t c = 0; c < mInputs.size(); ++c)
+                mInputPointers.push_back (layout.nullInputs.count (static_cast<int> (c)) != 0 ? nullptr
+                                                                                              : mInputs[c].data());
+            for (std::size_t c = 0; c < mOutputs.size(); ++c)
+            {
+                float* pChannel = layout.bSharedOutputs ? mOutputs[0].data() : mOutputs[c].data();
+                mOutputPointers.push_back (layout.nullOutputs.count (static_cast<int> (c)) != 0 ? nullptr : pChannel);
+            }
+        }
+
+        // What the host finds in output channel c after a block: its buffer, or
+        // silence for a channel it gave no buffer.
+        float outputSample (std::size_t c, std::size_t i) const
+        {
+            return mOutputPointers[c] != nullptr ? mOutputPointers[c][i] : 0.0f;
         }
 
         float** inputs() { return mInputPointers.data(); }
@@ -406,16 +449,18 @@ Options for every plug-in command:
     };
 
     // Feeds the input channels through the plug-in on a thread of its own, as a
-    // host's audio thread would, and collects up to two output channels.
+    // host's audio thread would, in blocks of up to sizes.getMaxBlock() frames
+    // (which may be longer than the block size the plug-in was told), and
+    // collects up to two output channels as the host finds them.
     RenderResult renderAudio (HostedPlugin& plugin, const std::vector<std::vector<float>>& inputs, WavFile& output,
-                              BlockSizes& sizes)
+                              BlockSizes& sizes, const BufferLayout& layout = {})
     {
         RenderResult result;
         std::thread audio (
             [&]
             {
                 HostedPlugin::markAudioThread();
-                BlockBuffers buffers (*plugin.getEffect(), plugin.getBlockSize());
+                BlockBuffers buffers (*plugin.getEffect(), sizes.getMaxBlock(), layout);
                 std::size_t uFrames = output.getNumFrames();
 
                 std::size_t uPosition = 0;
@@ -431,7 +476,7 @@ Options for every plug-in command:
                         auto& target = output.channel (c);
                         for (std::size_t i = 0; i < uBlock; ++i)
                         {
-                            float f = buffers.mOutputs[static_cast<std::size_t> (c)][i];
+                            float f = buffers.outputSample (static_cast<std::size_t> (c), i);
                             if (!std::isfinite (f))
                                 ++result.uNonFinite;
                             target[uPosition + i] = f;
@@ -527,6 +572,21 @@ Options for every plug-in command:
             fail (sError);
     }
 
+    BufferLayout bufferLayout (const CommandLine& cl)
+    {
+        BufferLayout layout;
+        layout.bSharedOutputs = cl.has ("shared-outputs");
+        for (const char* sOption : {"null-output", "null-input"})
+        {
+            if (!cl.has (sOption))
+                continue;
+            auto& channels = std::string (sOption) == "null-output" ? layout.nullOutputs : layout.nullInputs;
+            for (const auto& sChannel : cl.values.at (sOption))
+                channels.insert (static_cast<int> (parseInteger (sChannel, std::string ("--") + sOption, 0, 63)));
+        }
+        return layout;
+    }
+
     // ---------------------------------------------------------------- commands
 
     int commandList (const CommandLine& cl)
@@ -593,6 +653,10 @@ Options for every plug-in command:
             std::fprintf (stderr, "vsthost: warning: %s is at %d Hz and is processed unchanged at %g Hz\n",
                           cl.value ("in").c_str(), source.getSampleRate(), dRate);
         int iBlock = blockSizeOption (cl);
+        int iHostBlock = cl.has ("host-block")
+                             ? static_cast<int> (parseInteger (cl.value ("host-block"), "--host-block", 1, 1 << 20))
+                             : iBlock;
+        BufferLayout layout = bufferLayout (cl);
         double dSeconds = cl.has ("seconds") ? parseReal (cl.value ("seconds"), "--seconds", 0.0, 3600.0) : -1.0;
         std::size_t uFrames = dSeconds >= 0.0 ? framesFor (dSeconds, dRate)
                               : cl.has ("in") ? source.getNumFrames()
@@ -615,7 +679,7 @@ Options for every plug-in command:
             fail ("vsthost: " + sPath + ": the plug-in has no outputs");
         auto changes = parameterChanges (cl, pEffect->numParams);
 
-        plugin->open (dRate, iBlock);
+        plugin->open (dRate, iBlock, !cl.has ("no-block-size"));
         if (cl.has ("state"))
             restoreState (*plugin, state, cl.value ("state"));
         for (const auto& change : changes)
@@ -625,8 +689,9 @@ Options for every plug-in command:
             std::printf ("bypass %ld\n", static_cast<long> (plugin->dispatch (effSetBypass, 0, 1)));
 
         WavFile output (std::min (pEffect->numOutputs, 2), uFrames, static_cast<int> (std::lround (dRate)));
-        BlockSizes sizes (iBlock, cl.has ("odd-blocks"), uSeed);
-        RenderResult result = renderAudio (*plugin, mapInputs (source, pEffect->numInputs, uFrames), output, sizes);
+        BlockSizes sizes (iHostBlock, cl.has ("odd-blocks"), uSeed);
+        RenderResult result =
+            renderAudio (*plugin, mapInputs (source, pEffect->numInputs, uFrames), output, sizes, layout);
         int iLatency = pEffect->initialDelay;
         int iNumInputs = pEffect->numInputs;
         plugin->close();
@@ -634,7 +699,14 @@ Options for every plug-in command:
         if (!output.write (cl.value ("out"), sError))
             fail ("vsthost: " + sError);
         std::printf ("rate %g\n", dRate);
-        std::printf ("block %d%s\n", iBlock, cl.has ("odd-blocks") ? " odd" : "");
+        std::printf ("block %d%s%s\n", iBlock, cl.has ("no-block-size") ? " unannounced" : "",
+                     cl.has ("odd-blocks") ? " odd" : "");
+        if (iHostBlock != iBlock)
+            std::printf ("hostBlock %d\n", iHostBlock);
+        if (!layout.isPlain())
+            std::printf ("buffers%s%s%s\n", layout.bSharedOutputs ? " sharedOutputs" : "",
+                         layout.nullOutputs.empty() ? "" : " nullOutputs",
+                         layout.nullInputs.empty() ? "" : " nullInputs");
         std::printf ("frames %zu\n", uFrames);
         std::printf ("blocks %zu\n", result.uBlocks);
         std::printf ("channels %d in %d out\n", iNumInputs, output.getNumChannels());
@@ -736,6 +808,271 @@ Options for every plug-in command:
         alive.clear();
         std::printf ("cycled %ld instances, %zu alive at most, %d blocks each\n", iTimes, uMaxAlive, kBlocksEach);
         return 0;
+    }
+
+    // ---------------------------------------------------------------- abuse
+
+    // The interface header has no name for this opcode (a parameter's properties).
+    constexpr int kEffGetParameterProperties = 56;
+
+    struct NullPointerCall
+    {
+        int iOpcode;
+        const char* sName;
+        VstIntPtr value;
+    };
+
+    // Peak and non-finite count of what the host finds in its output buffers.
+    struct BlockLevel
+    {
+        float fPeak = 0.0f;
+        std::size_t uNonFinite = 0;
+    };
+
+    class Abuser
+    {
+    public:
+        explicit Abuser (const CommandLine& cl)
+            : msPath (cl.positional[0]), mSettings (hostSettings (cl)), mdRate (sampleRateOption (cl, 44100.0)),
+              miBlock (blockSizeOption (cl))
+        {
+            std::string sError;
+            TestSignal::generate ("noise", mdRate, static_cast<std::size_t> (miBlock) * 64, mNoise, sError);
+        }
+
+        int run()
+        {
+            auto plugin = loadPlugin (msPath, mSettings);
+            plugin->open (mdRate, miBlock);
+            callWithNullPointers (*plugin);
+            checkWellFormedCallsStillWork (*plugin);
+            setNonsenseBlockSizes (*plugin);
+            plugin->resume();
+            processBadBlocks (*plugin);
+            processWhileSuspended (*plugin);
+            plugin->close();
+            processWithoutResume();
+            processTwoInstancesAtOnce();
+            std::printf ("abuse survived\n");
+            return 0;
+        }
+
+    private:
+        // Dispatcher calls that pass a null pointer where the opcode expects a
+        // string, a structure or a place to store a pointer.
+        void callWithNullPointers (HostedPlugin& plugin)
+        {
+            // effGetSpeakerArrangement with a valid input pointer but no output one.
+            static VstSpeakerArrangement* pInputArrangement = nullptr;
+            const NullPointerCall calls[] = {
+                {effSetProgramName, "effSetProgramName", 0},
+                {effGetProgramName, "effGetProgramName", 0},
+                {effGetParamLabel, "effGetParamLabel", 0},
+                {effGetParamDisplay, "effGetParamDisplay", 0},
+                {effGetParamName, "effGetParamName", 0},
+                {effEditGetRect, "effEditGetRect", 0},
+                {effEditOpen, "effEditOpen", 0},
+                {effGetChunk, "effGetChunk", 0},
+                {effSetChunk, "effSetChunk", 1024},
+                {effProcessEvents, "effProcessEvents", 0},
+                {effString2Parameter, "effString2Parameter", 0},
+                {effGetProgramNameIndexed, "effGetProgramNameIndexed", 0},
+                {effGetInputProperties, "effGetInputProperties", 0},
+                {effGetOutputProperties, "effGetOutputProperties", 0},
+                {effGetEffectName, "effGetEffectName", 0},
+                {effGetVendorString, "effGetVendorString", 0},
+                {effGetProductString, "effGetProductString", 0},
+                {effCanDo, "effCanDo", 0},
+                {kEffGetParameterProperties, "effGetParameterProperties", 0},
+                {effGetSpeakerArrangement, "effGetSpeakerArrangement", 0},
+                {effGetSpeakerArrangement, "effGetSpeakerArrangement(output)",
+                 reinterpret_cast<VstIntPtr> (&pInputArrangement)},
+            };
+            const float fBefore = plugin.getParameter (0);
+            for (const auto& call : calls)
+            {
+                VstIntPtr result = plugin.dispatch (call.iOpcode, 0, call.value, nullptr);
+                std::printf ("null %s -> %ld\n", call.sName, static_cast<long> (result));
+            }
+            // A null text must not set the parameter from an empty string.
+            const float fAfter = plugin.getParameter (0);
+            std::printf ("parameter 0 %s (%g, %g)\n", fAfter == fBefore ? "unchanged" : "changed",
+                         static_cast<double> (fBefore), static_cast<double> (fAfter));
+        }
+
+        void checkWellFormedCallsStillWork (HostedPlugin& plugin)
+        {
+            char sBypass[] = "bypass";
+            std::printf ("canDo bypass -> %ld\n", static_cast<long> (plugin.dispatch (effCanDo, 0, 0, sBypass)));
+            std::vector<char> chunk;
+            std::string sError;
+            std::printf ("chunk %zu bytes\n", plugin.getChunk (chunk, sError) ? chunk.size() : 0);
+            std::printf ("name %s\n", plugin.getEffectName().c_str());
+        }
+
+        // Block sizes no host should announce; the plug-in ends up processing
+        // with whatever it kept, then is told the real size again.
+        void setNonsenseBlockSizes (HostedPlugin& plugin)
+        {
+            for (VstIntPtr size : {VstIntPtr{0}, VstIntPtr{-5}, VstIntPtr{1} << 30})
+                std::printf ("blockSize %ld -> %ld\n", static_cast<long> (size),
+                             static_cast<long> (plugin.dispatch (effSetBlockSize, 0, size)));
+            plugin.resume();
+            std::printf ("after nonsense sizes: %s\n",
+                         describe (process (plugin, miBlock * 8, sharedOutputs())).c_str());
+            plugin.suspend();
+            plugin.dispatch (effSetBlockSize, 0, miBlock);
+        }
+
+        void processBadBlocks (HostedPlugin& plugin)
+        {
+            const int iLong = miBlock * 8;
+            std::printf ("overlong sharedOutputs: %s\n", describe (process (plugin, iLong, sharedOutputs())).c_str());
+            std::printf ("overlong nullOutput 0: %s\n", describe (process (plugin, iLong, nullOutput (0))).c_str());
+            std::printf ("overlong nullOutput 1: %s\n", describe (process (plugin, iLong, nullOutput (1))).c_str());
+            std::printf ("overlong nullInput 0: %s\n", describe (process (plugin, iLong, nullInput (0))).c_str());
+            std::printf ("zero frames sharedOutputs: %s\n", describe (process (plugin, 0, sharedOutputs())).c_str());
+
+            AEffect* pEffect = plugin.getEffect();
+            BlockBuffers buffers (*pEffect, iLong);
+            fillInputs (buffers, iLong);
+            pEffect->processReplacing (pEffect, buffers.inputs(), nullptr, iLong);
+            std::printf ("no output array: survived\n");
+            pEffect->processReplacing (pEffect, nullptr, buffers.outputs(), iLong);
+            std::printf ("no input array: %s\n", describe (level (buffers, iLong)).c_str());
+            pEffect->processReplacing (pEffect, buffers.inputs(), buffers.outputs(), -1);
+            std::printf ("negative frames: survived\n");
+
+            if (pEffect->processDoubleReplacing != nullptr)
+            {
+                std::vector<double> input (static_cast<std::size_t> (iLong)), output (static_cast<std::size_t> (iLong));
+                std::vector<double*> inputs (static_cast<std::size_t> (pEffect->numInputs), input.data());
+                std::vector<double*> outputs (static_cast<std::size_t> (pEffect->numOutputs), output.data());
+                pEffect->processDoubleReplacing (pEffect, inputs.data(), outputs.data(), iLong);
+                std::printf ("double overlong sharedOutputs: survived\n");
+            }
+
+            // Announced while running: the plug-in keeps processing in the size it prepared for.
+            plugin.dispatch (effSetBlockSize, 0, miBlock * 4);
+            std::printf ("resized while running, overlong sharedOutputs: %s\n",
+                         describe (process (plugin, miBlock * 16, sharedOutputs())).c_str());
+        }
+
+        void processWhileSuspended (HostedPlugin& plugin)
+        {
+            plugin.suspend();
+            std::printf ("suspended %s\n", describe (process (plugin, miBlock, {})).c_str());
+            plugin.resume();
+            BlockLevel resumed;
+            for (int i = 0; i < 8; ++i)
+                resumed = process (plugin, miBlock, {});
+            std::printf ("resumed again %s\n", describe (resumed).c_str());
+        }
+
+        // An instance processed without effMainsChanged, then suspended.
+        void processWithoutResume()
+        {
+            auto plugin = loadPlugin (msPath, mSettings);
+            plugin->open (mdRate, miBlock);
+            std::printf ("never resumed %s\n", describe (process (*plugin, miBlock * 4, sharedOutputs())).c_str());
+            plugin->dispatch (effMainsChanged, 0, 0);
+            std::printf ("never resumed, then suspended %s\n", describe (process (*plugin, miBlock, {})).c_str());
+            plugin->close();
+        }
+
+        // Two instances told different block sizes, processed in turn with
+        // blocks longer than either size.
+        void processTwoInstancesAtOnce()
+        {
+            auto first = loadPlugin (msPath, mSettings);
+            auto second = loadPlugin (msPath, mSettings);
+            first->open (mdRate, std::max (miBlock / 4, 1));
+            second->open (mdRate, miBlock);
+            first->resume();
+            second->resume();
+            BlockLevel firstLevel, secondLevel;
+            for (int i = 0; i < 6; ++i)
+            {
+                firstLevel = process (*first, miBlock * 3, sharedOutputs());
+                secondLevel = process (*second, miBlock * 5, nullOutput (1));
+            }
+            std::printf ("two instances %s, %s\n", describe (firstLevel).c_str(), describe (secondLevel).c_str());
+            first->close();
+            second->close();
+        }
+
+        static BufferLayout sharedOutputs()
+        {
+            BufferLayout layout;
+            layout.bSharedOutputs = true;
+            return layout;
+        }
+
+        static BufferLayout nullOutput (int iChannel)
+        {
+            BufferLayout layout;
+            layout.nullOutputs.insert (iChannel);
+            return layout;
+        }
+
+        static BufferLayout nullInput (int iChannel)
+        {
+            BufferLayout layout;
+            layout.nullInputs.insert (iChannel);
+            return layout;
+        }
+
+        void fillInputs (BlockBuffers& buffers, int iFrames)
+        {
+            for (auto& channel : buffers.mInputs)
+                for (std::size_t i = 0; i < static_cast<std::size_t> (iFrames); ++i)
+                    channel[i] = mNoise[(muPosition + i) % mNoise.size()];
+            muPosition += static_cast<std::size_t> (iFrames);
+        }
+
+        static BlockLevel level (const BlockBuffers& buffers, int iFrames)
+        {
+            BlockLevel result;
+            for (std::size_t c = 0; c < buffers.mOutputPointers.size(); ++c)
+                for (std::size_t i = 0; i < static_cast<std::size_t> (iFrames); ++i)
+                {
+                    float f = buffers.outputSample (c, i);
+                    if (!std::isfinite (f))
+                        ++result.uNonFinite;
+                    else
+                        result.fPeak = std::max (result.fPeak, std::fabs (f));
+                }
+            return result;
+        }
+
+        BlockLevel process (HostedPlugin& plugin, int iFrames, const BufferLayout& layout)
+        {
+            BlockBuffers buffers (*plugin.getEffect(), std::max (iFrames, 1), layout);
+            fillInputs (buffers, iFrames);
+            plugin.processBlock (buffers.inputs(), buffers.outputs(), iFrames);
+            return level (buffers, iFrames);
+        }
+
+        static std::string describe (const BlockLevel& level)
+        {
+            char sText[64];
+            std::snprintf (sText, sizeof sText, "peak %.6g nonFinite %zu", static_cast<double> (level.fPeak),
+                           level.uNonFinite);
+            return sText;
+        }
+
+        std::string msPath;
+        HostSettings mSettings;
+        double mdRate;
+        int miBlock;
+        std::vector<float> mNoise;
+        std::size_t muPosition = 0;
+    };
+
+    int commandAbuse (const CommandLine& cl)
+    {
+        Abuser abuser (cl);
+        return abuser.run();
     }
 
     int commandEditor (const CommandLine& cl)
@@ -947,9 +1284,15 @@ Options for every plug-in command:
         long iFirst = std::max (0L, -iDelay);
         long iEnd = std::min (iFramesA, iFramesB - iDelay);
         int iChannels = std::max (a.getNumChannels(), b.getNumChannels());
+        int iFirstChannel = 0;
+        if (cl.has ("channel"))
+        {
+            iFirstChannel = static_cast<int> (parseInteger (cl.value ("channel"), "--channel", 0, iChannels - 1));
+            iChannels = iFirstChannel + 1;
+        }
         double dMaxDiff = 0.0, dSumSquares = 0.0;
         long iCompared = std::max (0L, iEnd - iFirst);
-        for (int c = 0; c < iChannels; ++c)
+        for (int c = iFirstChannel; c < iChannels; ++c)
         {
             const auto& ca = a.channel (std::min (c, a.getNumChannels() - 1));
             const auto& cb = b.channel (std::min (c, b.getNumChannels() - 1));
@@ -963,7 +1306,9 @@ Options for every plug-in command:
                 dSumSquares += d * d;
             }
         }
-        double dRmsDiff = iCompared > 0 ? std::sqrt (dSumSquares / static_cast<double> (iCompared * iChannels)) : 0.0;
+        double dRmsDiff = iCompared > 0
+                              ? std::sqrt (dSumSquares / static_cast<double> (iCompared * (iChannels - iFirstChannel)))
+                              : 0.0;
         std::printf ("frames %ld %ld\n", iFramesA, iFramesB);
         std::printf ("compared %ld\n", iCompared);
         std::printf ("maxAbsDiff %.9g\n", dMaxDiff);
@@ -1042,9 +1387,10 @@ int main (int argc, char** argv)
     {
         CommandLine cl = parseCommandLine (argc, argv);
         const std::map<std::string, int (*) (const CommandLine&)> commands = {
-            {"list", commandList},       {"render", commandRender},     {"state", commandState},
-            {"cycle", commandCycle},     {"editor", commandEditor},     {"wavinfo", commandWavInfo},
-            {"compare", commandCompare}, {"generate", commandGenerate}, {"bands", commandBands},
+            {"list", commandList},   {"render", commandRender},   {"state", commandState},
+            {"cycle", commandCycle}, {"editor", commandEditor},   {"wavinfo", commandWavInfo},
+            {"abuse", commandAbuse}, {"compare", commandCompare}, {"generate", commandGenerate},
+            {"bands", commandBands},
         };
         return commands.at (cl.sCommand) (cl);
     }
