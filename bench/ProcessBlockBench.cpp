@@ -135,7 +135,7 @@ void microphoneChangeToHeard (benchmark::State& state, double rate, int block)
         });
 
     auto& engine = *processor->mpSimulation[0];
-    const int microphone = hostIndexOf (0, VandrelSimulationHP::kDescMikingMicrophone);
+    const int microphone = hostIndexOf (0, kDescMikingMicrophone);
     double readySeconds = 0.0;
     bool toggle = false;
     // Waits for the flag to take the value, at most five seconds.

@@ -75,12 +75,12 @@ struct EngineRig
 
     EngineRig (int blockSize, bool overload, const std::vector<float> kernels[3]) : n (blockSize)
     {
-        values[VandrelSimulationHP::kDescMikingOnOff] = 1.0f;
-        values[VandrelSimulationHP::kDescMikingDryWet] = 0.8f;
-        values[VandrelSimulationHP::kDescMikingOverload] = overload ? 0.3f : 0.0f;
+        values[kDescMikingOnOff] = 1.0f;
+        values[kDescMikingDryWet] = 0.8f;
+        values[kDescMikingOverload] = overload ? 0.3f : 0.0f;
         engine = std::make_unique<VandrelSimulationHP> (nullptr, values, 0);
-        engine->parameterChanged (VandrelSimulationHP::kDescMikingDryWet);
-        engine->parameterChanged (VandrelSimulationHP::kDescMikingOverload);
+        engine->parameterChanged (kDescMikingDryWet);
+        engine->parameterChanged (kDescMikingOverload);
         engine->setBlockSizeAndRate (blockSize, kRate);
         engine->prepare();
         d = FftSetBySize::fftSizeFor (n + kTaps);

@@ -2,7 +2,6 @@
 
 #include "BuiltInCabinetData.h"
 #include "cabinets/CabinetCatalogue.h"
-#include "core/VandrelProcess.h"
 
 #include <cstring>
 
@@ -132,7 +131,7 @@ const BuiltInCabinetSource& getBuiltInCabinetSource() noexcept
     return source;
 }
 
-CabinetDescription VandrelProcess::makeBuiltInCabinet (const juce::String& name)
+CabinetDescription makeBuiltInCabinetRecord (const juce::String& name)
 {
     CabinetDescription record;
     for (int index = 0; index < kNumBuiltInCabinets; ++index)

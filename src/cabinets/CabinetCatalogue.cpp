@@ -4,10 +4,10 @@
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 #include "core/ParameterTables.h"
-#include "core/ProcessWideObjects.h"
-#include "core/VandrelProcess.h"
+#include "core/ProcessFolders.h"
 
 #include <algorithm>
+#include <atomic>
 
 // gCabinetList and gFavouriteCabinets are built with the other process-wide
 // objects, in their load order (core/ProcessWideObjects.cpp).
@@ -19,6 +19,9 @@ std::recursive_mutex gFavouritesLock;
 
 namespace
 {
+// Constant-initialised, so that it may be installed while the library loads.
+std::atomic<CatalogueHandOver> gCatalogueHandOver{nullptr};
+
 constexpr const char* kPackageExtension = ".pmcab";
 constexpr const char* kDataFileExtension = ".obl";
 
@@ -162,7 +165,8 @@ void sortAndHandOver()
         []
         {
             sortOfficialCabinets();
-            handCatalogueToProcessors();
+            if (auto handOver = gCatalogueHandOver.load())
+                handOver();
         });
 }
 } // namespace
@@ -361,6 +365,9 @@ void rebuildEmptyCabinetCatalogue()
     }
     try
     {
+        // Not built yet: unpacking the packages and reading their
+        // descriptions (no package steps are given, so an installed cabinet
+        // is taken in from its data file alone).
         rebuildCabinetCatalogue (findExpectedCabinets());
     }
     catch (const std::exception& e)
@@ -403,15 +410,7 @@ void addDownloadedCabinets (const juce::Array<ExpectedCabinet>& downloaded, cons
     sortAndHandOver();
 }
 
-void handCatalogueToProcessors()
+void setCatalogueHandOver (CatalogueHandOver handOver)
 {
-    for (auto* processor : gProcessorInstances)
-    {
-        processor->copyCabinetCatalogue();
-        auto view = processor->mFilterThread.lockResults();
-        if (processor->mFilterThread.setLocalCabinets (gOfficialCabinets))
-            processor->mFilterThread.requestUpdate (false);
-        for (int c = 0; c < juce::jmin (processor->miNumChannels, kMaxChannels); ++c)
-            processor->findCabSelectedToLoad (c);
-    }
+    gCatalogueHandOver = handOver;
 }

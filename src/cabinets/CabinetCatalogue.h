@@ -101,7 +101,7 @@ bool makeInstalledCabinetRecord (const juce::File& dataFile, CabinetDescription&
 
 // A full rebuild: clear, seed the built-in cabinets, take in every expected
 // cabinet whose data file is there (the others go to gMissingCabinetPackages),
-// sort, and hand the new catalogue to every live processor. Runs on the
+// sort, and hand the new catalogue over (setCatalogueHandOver). Runs on the
 // message thread or on an EventLoopCaller worker, which makes every change
 // through EventLoopCaller::callOnMessageThread; a stopped worker leaves with
 // EventLoopCaller::Exception, keeping the changes made so far, unsorted and
@@ -119,7 +119,9 @@ void rebuildEmptyCabinetCatalogue();
 // without clearing or seeding.
 void addDownloadedCabinets (const juce::Array<ExpectedCabinet>& downloaded, const CabinetPackageSteps& steps = {});
 
-// Every live processor takes a copy of the catalogue, gives it to its filter
-// thread (rescanning when that asks for it) and makes its channels' browser
-// items follow it. Message thread.
-void handCatalogueToProcessors();
+// What a rebuild or an addition does last, on the message thread, with the
+// sorted catalogue: hands it to whoever chooses from it. The layer that owns
+// the processors installs it when the library loads; null (the default):
+// nobody is told.
+using CatalogueHandOver = void (*)();
+void setCatalogueHandOver (CatalogueHandOver handOver);

@@ -155,16 +155,12 @@ FilterThread::ResultsView FilterThread::lockResults()
 
 void FilterThread::addListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.addIfNotAlreadyThere (listener);
+    mListeners.add (listener);
 }
 
 void FilterThread::removeListener (Listener* listener)
 {
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.removeFirstMatchingValue (listener);
+    mListeners.remove (listener);
 }
 
 //==============================================================================
@@ -275,10 +271,10 @@ bool FilterThread::waitForCommand()
 }
 
 // The master list: installed cabinets in catalogue order, then the store
-// cabinets that are not installed. The grouping by instrument type and size,
-// the user impulse files and the favourites come with the browser lists.
+// cabinets that are not installed. Nothing is read from disk.
 void FilterThread::scanCabinetFolders()
 {
+    // Not built yet: the user impulse files of msImpulseFolder and the grouping by instrument type and size.
     const std::lock_guard<std::recursive_mutex> lock (mResultsLock);
     mAllItems.clear();
 
@@ -301,8 +297,11 @@ void FilterThread::scanCabinetFolders()
     }
 }
 
+// Keeps the master list's items whose location and instrument type are on;
+// the favourites lists stay empty.
 void FilterThread::applyFilters()
 {
+    // Not built yet: the search text filter (msSearchText is only stored) and the favourites lists.
     const std::lock_guard<std::recursive_mutex> lock (mResultsLock);
     mFilteredItems.clear();
     mFilteredUserPaths.clear();
@@ -328,48 +327,37 @@ void FilterThread::applyFilters()
 
 void FilterThread::notifyListeners()
 {
-    juce::Array<Listener*> toNotify;
-    {
-        const juce::ScopedLock lock (mListenerLock);
-        toNotify = mListeners;
-    }
-    for (auto* listener : toNotify)
-        listener->filterThreadUpdated (this);
+    mListeners.callInOrder ([this] (Listener& l) { l.filterThreadUpdated (this); });
 }
 
 void FilterThread::run()
 {
-    if (!EventLoopCaller::threadStarted (this))
-        return;
+    // An abort ends the loop without a message.
+    EventLoopCaller::runWorkerBody (*this,
+                                    [this]
+                                    {
+                                        while (waitForCommand())
+                                            runPass();
+                                    });
+}
 
-    try
+void FilterThread::runPass()
+{
+    bool needsScan = false;
     {
-        while (waitForCommand())
-        {
-            bool needsScan = false;
-            {
-                const std::lock_guard<std::recursive_mutex> lock (mResultsLock);
-                needsScan = miUpdateMode == 0 || mAllItems.isEmpty();
-            }
-            if (needsScan)
-            {
-                scanCabinetFolders();
-                applyFilters();
-            }
-            if (miUpdateMode == 1)
-                applyFilters();
-
-            miPassState = 2;
-            EventLoopCaller::callOnMessageThread ([this] { notifyListeners(); });
-        }
+        const std::lock_guard<std::recursive_mutex> lock (mResultsLock);
+        needsScan = miUpdateMode == 0 || mAllItems.isEmpty();
     }
-    catch (...)
+    if (needsScan)
     {
-        // An abort ("Current processing aborted", "Thread properly killed")
-        // ends the loop without a message.
+        scanCabinetFolders();
+        applyFilters();
     }
+    if (miUpdateMode == 1)
+        applyFilters();
 
-    EventLoopCaller::threadFinished (this);
+    miPassState = 2;
+    EventLoopCaller::callOnMessageThread ([this] { notifyListeners(); });
 }
 
 void FilterThread::stop()

@@ -1,9 +1,11 @@
 // The cabinet-browser worker of one processor (thread "Filter Thread"). It
-// keeps the installed cabinets, the store cabinets and the user impulse files,
-// builds the master list from them and filters it into the result lists the
-// browsers show. Other threads post commands; the browsers read the results
-// through a ResultsView, which holds the results lock while it exists. After
-// every pass the listeners are called on the message thread.
+// keeps the installed cabinets and the store cabinets it is given, builds the
+// master list from them and filters it by location and instrument type into
+// the result lists the browsers show; the user impulse files, the search text
+// and the favourites lists are not built yet. Other threads post commands; the
+// browsers read the results through a ResultsView, which holds the results
+// lock while it exists. After every pass the listeners are called on the
+// message thread.
 //
 // The worker runs in the EventLoopCaller frame: it registers when it is built,
 // leaves at its next abort check when stopped, and hands its results over on
@@ -12,6 +14,7 @@
 
 #include "cabinets/CabinetDescription.h"
 #include "core/AsyncTaskQueue.h"
+#include "core/ListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -92,6 +95,7 @@ public:
     void requestUpdate (bool filterOnly);
     void setTypeFilter (int index, bool on);
     void setLocationFilter (int index, bool on);
+    // The text is stored and read back; no pass filters by it.
     void setSearchText (const juce::String& text);
 
     bool getTypeFilter (int index);
@@ -101,7 +105,7 @@ public:
     bool isFiltering() const { return miPassState.load() == 1; }
     int getPassState() const { return miPassState.load(); }
 
-    // Message thread.
+    // Message thread. The folder is stored; no pass reads it.
     void setUserImpulseFolder (const juce::String& folder);
     // Message thread, holding a view or before the thread is started.
     bool setLocalCabinets (juce::Array<CabinetDescription> cabinets);
@@ -132,6 +136,7 @@ private:
     void postCommand (FilterCommand command);
     void scanCabinetFolders();
     void applyFilters();
+    void runPass();
     void notifyListeners();
     static CabinetListItem makeCabinetItem (const CabinetDescription& record, int location);
     void collectSizeLabels (const juce::Array<CabinetListItem>& items);
@@ -141,8 +146,7 @@ private:
     bool mbLocationFlags[2] = {true, true};
     bool mbTypeFlags[3] = {true, true, true};
     juce::String msSearchText;
-    juce::CriticalSection mListenerLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
     std::list<FilterCommand> mCommands;
     std::mutex mCommandLock;
     std::condition_variable mCommandSignal;

@@ -4,22 +4,8 @@
 
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
-#include "dsp/VandrelSimulationHP.h"
 
 std::atomic<const BuiltInCabinetSource*> gpBuiltInCabinetSource{nullptr};
-
-namespace
-{
-std::function<double()> hostSampleRateOf (const VandrelSimulationHP* owner)
-{
-    return [owner] { return owner->getHostSampleRate(); };
-}
-} // namespace
-
-ImpulseThread::ImpulseThread (VandrelSimulationHP* owner, const juce::String& name)
-    : ImpulseThread (*owner, hostSampleRateOf (owner), name)
-{
-}
 
 ImpulseThread::ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate,
                               const juce::String& name, const BuiltInCabinetSource* builtIns)

@@ -13,8 +13,9 @@
 // threads) set and read the fields through the accessors below, each of which
 // takes the lock, and postRequest copies them, together with the owner's host
 // sample rate, under the same lock; the worker reads only that copy.
-// Lock order: the request lock before the engine's lock, so nobody may hold the
-// engine's lock while calling anything here.
+// Lock order: the engine's cabinet lock, then the request lock, then the
+// engine's delivery lock, which the delivery takes while the request lock is
+// held; nobody may hold the delivery lock while calling anything here.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -31,8 +32,6 @@
 #include "cabinets/ImpulseReadyMessage.h"
 #include "cabinets/ImpulseRequest.h"
 
-class VandrelSimulationHP;
-
 // The built-in cabinets every impulse thread built without its own source
 // loads from; set by the owner of the built-in banks before the first
 // channel computes, read by the impulse threads at every computation.
@@ -43,13 +42,10 @@ class ImpulseThread : public juce::Thread
 public:
     static constexpr int kStopTimeoutMs = 400;
 
-    // The channel engine's thread: results go to owner->handleMessage and the
-    // host rate is owner->getHostSampleRate(). Built, not started: setFftSize
-    // starts it.
-    ImpulseThread (VandrelSimulationHP* owner, const juce::String& name);
-
-    // The same with any receiver and rate source (tools, tests). builtIns null:
-    // the process-wide gpBuiltInCabinetSource.
+    // Results go to receiver.handleMessage (a channel engine's, or a tool's or
+    // test's) and the host rate of each request is hostSampleRate(). builtIns
+    // null: the process-wide gpBuiltInCabinetSource. Built, not started:
+    // setFftSize starts it.
     ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate, const juce::String& name,
                    const BuiltInCabinetSource* builtIns = nullptr);
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+class ChannelHost;
 class RelaxedFloat;
-class VandrelProcess;
 class VandrelSimulationHP;
 class VandrelPreviewSimuHP;
 class CFIRFilter_Polyphase_gen;
@@ -22,7 +22,8 @@ using SimulationPtr = std::unique_ptr<VandrelSimulationHP, EngineDeleter>;
 using PreviewSimulationPtr = std::unique_ptr<VandrelPreviewSimuHP, EngineDeleter>;
 using ResamplerPtr = std::unique_ptr<CFIRFilter_Polyphase_gen, EngineDeleter>;
 
-// A channel's convolution engine, given the processor, the channel's row of
-// host values (element d is the channel's value of descriptor d) and the
-// channel number. It builds the channel's impulse thread without starting it.
-SimulationPtr createChannelSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel);
+// A channel's convolution engine, given its host (the processor), the
+// channel's row of host values (element d is the channel's value of descriptor
+// d) and the channel number. It builds the channel's impulse thread without
+// starting it.
+SimulationPtr createChannelSimulation (ChannelHost* host, const RelaxedFloat* channelValues, int channel);

@@ -8,11 +8,6 @@
 
 namespace
 {
-constexpr int kDescChannelOnOff = 68;
-constexpr int kDescChannelMute = 69;
-constexpr int kDescChannelSolo = 70;
-constexpr int kDescChannelVol = 71;
-constexpr int kDescChannelPan = 72;
 
 // A gain ramp over the first n samples of one channel, sample j getting
 // start + j (end - start) / n; a constant gain when both ends are equal.
@@ -111,7 +106,7 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
         if (!audible && !audibilityChanged)
             continue;
 
-        const float level = levelForVolume (value (c, kDescChannelVol));
+        const float level = levelForVolume (value (c, kDescChannelVolume));
         if (stereo)
         {
             float left = 0.0f, right = 0.0f;

@@ -1,5 +1,5 @@
-// The notifications between the processor and its editors, and the message
-// the store-preview impulse worker posts to the preview engine.
+// The notifications between the processor and its editors, and the record of
+// the message meant for the store-preview engine.
 //
 // AsyncEventHandler: each processor owns one. The processor posts an
 // EventMessage from any thread; the message queue delivers it later, on the
@@ -9,6 +9,8 @@
 // SyncEventHandler: one process-wide list through which an editor reaches
 // every live processor at once, synchronously, on the message thread.
 #pragma once
+
+#include "core/ListenerList.h"
 
 #include <juce_events/juce_events.h>
 
@@ -60,8 +62,7 @@ public:
     void handleMessage (const juce::Message& message) override;
 
 private:
-    juce::CriticalSection mLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncEventHandler)
 };
@@ -89,8 +90,7 @@ public:
     SyncEventHandler() = default;
 
 private:
-    juce::CriticalSection mLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
 
     JUCE_DECLARE_NON_COPYABLE (SyncEventHandler)
 };
@@ -99,7 +99,9 @@ private:
 extern SyncEventHandler gSyncEventHandler;
 
 //==============================================================================
-// Posted by the store-preview impulse worker to the preview convolution engine.
+// The message from the store-preview impulse worker to the preview convolution
+// engine. Only the record exists: nothing posts or handles it.
+// Not built yet: the preview impulse worker that posts it and the preview engine that takes it.
 class VandrelMessage : public juce::Message
 {
 public:

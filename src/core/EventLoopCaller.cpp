@@ -148,6 +148,31 @@ bool EventLoopCaller::isWaitingForMessageThread (juce::Thread* worker)
     return caller->mPendingCalls.find (entry->second) != caller->mPendingCalls.end();
 }
 
+int EventLoopCaller::getNumActiveWorkers()
+{
+    auto* caller = gpEventLoopCaller;
+    if (caller == nullptr)
+        return 0;
+    const std::lock_guard<std::mutex> lock (caller->mStateMutex);
+    return (int)caller->mActiveThreads.size();
+}
+
+void EventLoopCaller::logUnexpectedException (juce::Thread& worker, const char* what) noexcept
+{
+    try
+    {
+        const auto name = worker.getThreadName();
+        if (what != nullptr)
+            writeLogAlways (gsLogText, "Unexpected exception in worker %s: %s", name.toRawUTF8(), what);
+        else
+            writeLogAlways (gsLogText, "Unexpected exception in worker %s (not a std::exception)", name.toRawUTF8());
+    }
+    catch (...)
+    {
+        // Out of memory while logging: the worker still leaves.
+    }
+}
+
 void EventLoopCaller::callOnMessageThread (std::function<void()> function)
 {
     auto* caller = gpEventLoopCaller;

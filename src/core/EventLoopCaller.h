@@ -4,11 +4,13 @@
 // The contract of a worker:
 //  1. its owner calls registerThread, then starts the thread;
 //  2. the body begins with threadStarted and returns at once when it says no;
-//  3. the work runs inside a handler that catches EventLoopCaller::Exception
-//     (and anything else) and falls through to 5;
+//  3. the work runs inside a handler that ends it quietly on
+//     EventLoopCaller::Exception, logs any other exception, and falls
+//     through to 5;
 //  4. between steps it calls checkAborted; it reaches shared state only
 //     through callOnMessageThread;
 //  5. it ends, on every path, with threadFinished.
+// runWorkerBody is 2, 3 and 5 in one: every worker's run() is a call of it.
 // To stop it, the owner calls stopThread, drains the worker's AsyncTaskQueue
 // and then stops the thread with stopWorkerThread.
 #pragma once
@@ -75,12 +77,28 @@ public:
     // The message-thread side of a call, run by its delivery message.
     void runPendingCall (ThreadId threadId);
 
+    // The frame of a worker's body, on the worker's thread: enters, runs
+    // body (), and leaves on every path. An abort ends the body quietly; any
+    // other exception is logged with the worker's thread name ("Unexpected
+    // exception in worker <name>: <what>") and ends it the same way, so nothing
+    // escapes the thread. Returns false, without running body, when the worker
+    // may not start (not registered, or stopped before it started).
+    template <typename Body>
+    static bool runWorkerBody (juce::Thread& worker, Body&& body);
+
     // Whether the worker is registered (started or not), and whether it is
     // waiting for a call on the message thread; for owners and diagnostics.
     static bool isRegistered (juce::Thread* worker);
     static bool isWaitingForMessageThread (juce::Thread* worker);
 
+    // Workers that have entered and not yet left; for owners and diagnostics.
+    static int getNumActiveWorkers();
+
 private:
+    // The log line of runWorkerBody for an exception other than an abort;
+    // what is null when it is not a std::exception.
+    static void logUnexpectedException (juce::Thread& worker, const char* what) noexcept;
+
     // A started worker. Its flag is shared with the worker thread, which reads
     // it in checkAborted without taking a lock; it is only ever cleared, under
     // mStateMutex, when the entry leaves mActiveThreads.
@@ -104,6 +122,33 @@ private:
 };
 
 extern EventLoopCaller* gpEventLoopCaller;
+
+template <typename Body>
+bool EventLoopCaller::runWorkerBody (juce::Thread& worker, Body&& body)
+{
+    if (!threadStarted (&worker))
+        return false;
+
+    try
+    {
+        body();
+    }
+    catch (const Exception&)
+    {
+        // Stopped: "Current processing aborted" or "Thread properly killed".
+    }
+    catch (const std::exception& e)
+    {
+        logUnexpectedException (worker, e.what());
+    }
+    catch (...)
+    {
+        logUnexpectedException (worker, nullptr);
+    }
+
+    threadFinished (&worker);
+    return true;
+}
 
 // Asks a worker thread to end and waits for it. When it has not ended within
 // timeoutMs, "Killed thread: <name>" is logged (and, with logStackTrace,

@@ -440,3 +440,13 @@ int roundHalfEven (double x)
 
     return (int)rounded;
 }
+
+int cabinetIndexFromValue (float value) noexcept
+{
+    const float product = value * 1000.0f;
+    if (!(product > 0.0f)) // zero, negative or NaN
+        return 0;
+    if (product >= 1.0e9f)
+        return 1000000000;
+    return (int)std::nearbyint (product); // the default rounding: nearest, halves to even
+}

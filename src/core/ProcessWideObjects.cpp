@@ -6,10 +6,50 @@
 #include "core/EventHandlers.h"
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
+#include "core/UserMessages.h"
+#include "core/VandrelProcess.h"
 #include "network/ConnectThread.h"
 #include "network/DownloadUpdateThread.h"
 #include "network/InternetInfosThread.h"
 #include "ui/store/UsersInfoFile.h"
+#include "ui/toolkit/AlertMessagePresenter.h"
+
+namespace
+{
+// Every live processor takes a copy of the catalogue, gives it to its filter
+// thread (rescanning when that asks for it) and makes its channels' browser
+// items follow it. Message thread.
+void handCatalogueToProcessors()
+{
+    for (auto* processor : gProcessorInstances)
+    {
+        processor->copyCabinetCatalogue();
+        auto view = processor->mFilterThread.lockResults();
+        if (processor->mFilterThread.setLocalCabinets (gOfficialCabinets))
+            processor->mFilterThread.requestUpdate (false);
+        for (int c = 0; c < juce::jmin (processor->miNumChannels, kMaxChannels); ++c)
+            processor->findCabSelectedToLoad (c);
+    }
+}
+
+// What the lower layers call back into, installed once the objects above
+// exist: the processors take each new catalogue, and user messages are shown
+// in a message window.
+struct ProcessWideHooks
+{
+    ProcessWideHooks()
+    {
+        setCatalogueHandOver (&handCatalogueToProcessors);
+        setUserMessagePresenter (&presentAlertMessage);
+    }
+
+    ~ProcessWideHooks()
+    {
+        setUserMessagePresenter (nullptr);
+        setCatalogueHandOver (nullptr);
+    }
+};
+} // namespace
 
 std::atomic<int> giNumOfInstancesRunning{0};
 std::atomic<int> giUserImpulseAlignMode{1};
@@ -41,3 +81,8 @@ DownloadUpdateThread gDownloadUpdateThread;
 std::mutex gUserAccountMutex;
 juce::Array<CabinetListItem> gFavouriteCabinets;
 EventLoopCaller gEventLoopCaller;
+
+namespace
+{
+ProcessWideHooks gProcessWideHooks;
+} // namespace

@@ -3,10 +3,12 @@
 // counters that tell the first and the last instance. All are built when the
 // library loads, in one place (ProcessWideObjects.cpp), in a fixed order, and
 // are touched by processors on the message thread only, except the
-// LockedStrings, which any thread may read.
+// LockedStrings, which any thread may read. The folders, which the lower
+// layers read too, are declared on their own (core/ProcessFolders.h).
 #pragma once
 
 #include "core/LockedString.h"
+#include "core/ProcessFolders.h"
 
 #include <atomic>
 #include <list>
@@ -22,17 +24,6 @@ extern LockedString gsRequestPwdR;     // encrypted password, sent as "pwdR"
 extern LockedString gsStoreRootUrl;
 extern LockedString gsStoreModulesUrl;
 extern LockedString gsStoreApiUrl;
-
-// Folders. The maker, product, users and common-files folders end with a
-// separator; the cabinet folders do not.
-extern LockedString gsMakerFolder;
-extern LockedString gsProductDataFolder; // log file, configuration file
-extern LockedString gsCabinetDataFolder; // "Obl Cabinets": cabinet data files
-extern LockedString gsCacheFolder;       // download cache
-extern LockedString gsCabinetFolder;     // "Cabinets": cabinet packages
-extern LockedString gsUsersFolder;       // the local users file's folder
-extern LockedString gsCommonFilesFolder; // the maker's "Common Files"
-extern LockedString gsUsersFilePath;     // the local users file
 
 // One entry per live processor, in creation order (message thread only).
 extern std::list<VandrelProcess*> gProcessorInstances;

@@ -4,11 +4,10 @@
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/StoredPaths.h"
+#include "core/UserMessages.h"
 #include "core/VandrelProcess.h"
 #include "dsp/VandrelSimulationHP.h"
 #include "presets/MainTreatment.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,11 +15,7 @@
 
 namespace
 {
-constexpr int kEditorRebuildTimer = 0; // the processor's timer that rebuilds the editor's page
-constexpr int kEditorRebuildDelayMs = 100;
-constexpr int kArcadeModeIndex = 2;
 constexpr int kNumTrailerGlobals = 3;
-constexpr int kDescMikingCabinet = 10;
 
 // The microphones of the old numbering, by their slot in the new one.
 constexpr int kOldMicrophoneSlots[8] = {7, 0, 3, 4, 2, 6, 5, 1};
@@ -256,22 +251,7 @@ void showMessageBox (const juce::String& title, const juce::String& text)
         handler (title, text);
         return;
     }
-    juce::MessageManager::callAsync (
-        [title, text]
-        {
-            // Without a display (a host run headless) there is nobody to tell.
-            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-                return;
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text);
-        });
-}
-
-void requestEditorRebuild (VandrelProcess& processor)
-{
-    if (processor.mbEditorRebuildPending)
-        return;
-    processor.mbEditorRebuildPending = true;
-    processor.startTimer (kEditorRebuildTimer, kEditorRebuildDelayMs);
+    showUserMessage (title, text);
 }
 
 // Audio impulse files (WAV, AIFF) are aligned when they are read; a changed
@@ -327,20 +307,20 @@ void applyContents (VandrelProcess& processor, const StateChunk::Contents& conte
         if (toHostValue (contents.globals[(size_t)i], value, corrected))
             processor.setParameter (i, value);
     }
-    if (contents.numGlobals <= kArcadeModeIndex)
-        processor.setParameter (kArcadeModeIndex, 0.0f);
+    if (contents.numGlobals <= kDescArcadeMode)
+        processor.setParameter (kDescArcadeMode, 0.0f);
 
-    if (processor.mfVandrelParam[kArcadeModeIndex] == 1.0f)
+    if (processor.mfVandrelParam[kDescArcadeMode] == 1.0f)
     {
-        processor.setParameter (kArcadeModeIndex, 1.0f);
+        processor.setParameter (kDescArcadeMode, 1.0f);
         processor.convertChannelsForArcadeMode (true);
-        requestEditorRebuild (processor);
+        processor.requestEditorRebuild();
         processor.saveConfig();
     }
     else if (wasArcade != processor.mbArcadeMode)
     {
         // The open editor shows the page of the other mode until it is rebuilt.
-        requestEditorRebuild (processor);
+        processor.requestEditorRebuild();
     }
 
     // The links are set once every stored value is in place, so that each value
@@ -364,12 +344,12 @@ void applyContents (VandrelProcess& processor, const StateChunk::Contents& conte
             for (size_t k = 0; k < channel.values.size(); ++k)
             {
                 const int j = contents.numGlobals + (int)k;
-                if (j < kNumGlobalParams || j >= kNumDescriptors || j == 10) // 10: the cabinet step below
+                if (j < kNumGlobalParams || j >= kNumDescriptors || j == kDescMikingCabinet) // the cabinet step below
                     continue;
                 float value = 0.0f;
                 if (!toHostValue (channel.values[k], value, corrected))
                     continue;
-                if (j == 11 && oldMicrophones)
+                if (j == kDescMikingMicrophone && oldMicrophones)
                     value = (float)kOldMicrophoneSlots[juce::jlimit (0, 7, (int)(value * 8.0f))] / 8.0f;
                 processor.setParameter (hostIndexOf (ci, j), value);
             }
@@ -799,16 +779,4 @@ void StateChunk::setMessageBoxHandler (MessageBoxHandler handler)
 {
     const std::lock_guard<std::mutex> lock (gMessageBoxHandlerLock);
     gMessageBoxHandler = std::move (handler);
-}
-
-//==============================================================================
-// The processor's side of the chunk.
-juce::MemoryBlock VandrelProcess::writeExtraStateInfo()
-{
-    return StateChunk::writeTrailer (*this);
-}
-
-void VandrelProcess::readExtraStateInfo (const juce::MemoryBlock& trailer)
-{
-    StateChunk::readTrailer (*this, trailer);
 }

@@ -10,14 +10,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "cabinets/BuiltInCabinets.h"
 #include "cabinets/CabinetDescription.h"
 #include "cabinets/FilterThread.h"
+#include "core/BoundedRecordQueue.h"
 #include "core/ChannelEngines.h"
 #include "core/ChannelMixer.h"
 #include "core/ChannelTypes.h"
 #include "core/EventHandlers.h"
+#include "core/ListenerList.h"
 #include "core/ParameterTables.h"
 #include "core/RelaxedFloat.h"
+#include "dsp/ChannelHost.h"
 #include "network/ConnectThread.h"
 #include "network/DownloadThread.h"
 #include "network/DownloadUpdateThread.h"
@@ -26,7 +30,6 @@
 
 #include <array>
 #include <atomic>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -47,6 +50,19 @@ constexpr int kNumPreviewParams = 18;
 // The longest dry delay of a channel (samples at the channel rate).
 constexpr int kMaxUnconvolvedDelay = 22;
 
+// Where the processor's code lives: every section below names the file that
+// defines its methods. The processor's own work is in its area files in
+// core/, VandrelProcess<Area>.cpp. A method that is another subsystem's work
+// done on the processor's members is defined in that subsystem's folder, in a
+// file named after the work (presets/ConfigFile.cpp for the configuration
+// file); where the subsystem has a class of its own, the method is a short
+// call into it (StateChunk for the host state chunk).
+//
+// Threads and locks, for every member shared between threads: "audio" is the
+// host's audio thread inside processBlock, under the callback lock; "message"
+// the framework's message thread (editors, timers, the workers' hand-overs);
+// "host" any thread the host calls from (parameters, state, preparation).
+// The lock order is in docs/ARCHITECTURE.md.
 class VandrelProcess : public juce::AudioProcessor,
                        public DownloadUpdateThread::Listener,
                        public DownloadThread::Listener,
@@ -54,17 +70,42 @@ class VandrelProcess : public juce::AudioProcessor,
                        public ConnectThread::Listener,
                        public FilterThread::Listener,
                        public SyncEventHandler::Listener,
+                       public ChannelHost,
                        public juce::MultiTimer
 {
 public:
+    //==============================================================================
+    // VandrelProcessLifecycle.cpp: construction (message thread, one at a
+    // time), folders, log file and system report.
     VandrelProcess();
     ~VandrelProcess() override;
 
+    const juce::String getName() const override;
+    // Not built yet: the editor.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    // "Save logs...": dumps the parameters of the channels in use into the log
+    // and copies the log file to a place the user chooses.
+    void saveLogFileAs();
+    static juce::File getLogFile();
+    // This instance's log writer (the current one while this is the newest instance).
+    juce::FileLogger* getFileLogger() const { return mpFileLogger.get(); }
+
     //==============================================================================
-    // Block processing. prepareToPlay runs on a host thread with processing
-    // suspended; processBlock and everything it calls run on the audio thread
-    // under the callback lock, never allocate, never wait for a worker and
-    // never write the log.
+    // VandrelProcessBlocks.cpp: block processing. prepareToPlay runs on a host
+    // thread with processing suspended; processBlock and everything it calls
+    // run on the audio thread under the callback lock, never allocate, never
+    // wait for a worker and never write the log.
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void reset() override {}
@@ -82,17 +123,6 @@ public:
     void processPreview (juce::AudioBuffer<float>& buffer, int numSamples);
     // Gives one channel's engines the current channel rate and block size.
     void prepareChannel (int channel);
-    // One channel's set of engines, held outside the processor while it is
-    // built and prepared, or after it was taken out until it is destroyed.
-    struct ChannelEngines
-    {
-        std::unique_ptr<PowerAmpSimulation> powerAmp;
-        SimulationPtr simulation;
-        std::unique_ptr<SixBandEqualizer> equalizer;
-        std::unique_ptr<ExciterFilter> exciter;
-        std::unique_ptr<Compressor> compressor;
-        std::unique_ptr<ReverbSimulation> reverb;
-    };
     // Clears the state of every channel's stages and of the resamplers.
     void resetDspState();
     // Meter values: kind 1 input, 2 output (peaks of the buffer's first two
@@ -105,40 +135,24 @@ public:
     // The channel rate for a host rate: doubled at 44.1 and 48 kHz, halved at
     // 176.4 and 192 kHz, the same at 88.2 and 96 kHz; 0 at any other rate.
     static double channelRateForHostRate (double hostRate);
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-
-    const juce::String getName() const override;
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    // Latency in samples at a host rate, -1 at an unsupported rate.
+    static int latencyForSampleRate (double sampleRate);
 
     //==============================================================================
-    // The host's view of the 1403 parameters, by index, normalised to 0..1.
+    // VandrelProcessParameters.cpp: the host's view of the 1403 parameters,
+    // by index, normalised to 0..1, from any thread.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     int getNumParameters() override { return kNumHostParams; }
     const juce::String getParameterName (int p) override;
     float getParameter (int p) override;
     const juce::String getParameterText (int p) override;
     float getParameterDefaultValue (int p) override;
+    // The default of every host value, the channels' defaults in one place.
+    static float defaultHostValue (int p);
     void setParameter (int p, float value) override;
     bool isParameterAutomatable (int) const override { return true; }
     bool isMetaParameter (int) const override { return true; }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-    // Latency in samples at a host rate, -1 at an unsupported rate.
-    static int latencyForSampleRate (double sampleRate);
 
     // Channel parameters by channel and descriptor (3 to 72).
     void setChannelParameter (int channel, int d, float value);
@@ -154,63 +168,80 @@ public:
     void setPreviewParam (int i, float value);
     // Writes every parameter of the channels in use to the log.
     void logParameters();
-    // For the even and the odd channels, the channel whose convolution input
-    // spectra the others of that side may share.
-    void updateSpectraSourceChannels();
+    // A parameter trace of log level 2: a host value set (host indexes below
+    // kNumTracedParameters: the globals and the first four channels) or an
+    // index out of range asked for.
+    struct ParameterTrace
+    {
+        enum Kind : int
+        {
+            kSet,
+            kGetOutOfRange
+        };
+        int kind = kSet;
+        int index = 0;
+        float value = 0.0f;
+    };
+    static constexpr int kNumTracedParameters = kNumGlobalParams + 4 * kParamsPerChannel;
+    // Queues a trace from any thread; written on the message thread.
+    void queueParameterTrace (const ParameterTrace& trace);
+    // Writes the queued traces (message thread).
+    void writeQueuedParameterTraces();
 
     //==============================================================================
-    // The host state chunk (StateChunk.cpp) and what restoring it needs: the
-    // channel count (ChannelCount.cpp) and each channel's user impulse files and
-    // cabinet restore (UserImpulseFiles.cpp).
-    juce::MemoryBlock writeExtraStateInfo();
-    void readExtraStateInfo (const juce::MemoryBlock& trailer);
+    // VandrelProcessChannels.cpp: the channel count and each channel's objects.
     void setNumChannels (int count, bool notify);
     void addChannel();
-    // The channel's host and audio values set to their defaults (plain stores).
+    // The channel's host and audio values set to their defaults (plain stores;
+    // channel 0 carries the globals).
     void initChannelValues (int c);
     void updateMicSlots (int c);
     void convertChannelsForArcadeMode (bool on);
-    void addUserImpulseToChannel (int c, const juce::String& path);
-    int loadUserImpulse (const juce::String& path, int c); // the list index, or -1
-    bool findUserImpulseInChannel (int c, const juce::String& nameOrPath, int& index);
-    juce::String locateUserImpulseFile (const juce::String& storedPath);
-    juce::String findUserImpulseFile (bool userImpulse, const juce::String& name, const juce::String& folder);
-    juce::String getChannelCabinetPath (int c);
-    void restoreChannelCabinets (int c, const juce::String& nameOrPath, bool isCabinetFile);
-    void restartPreviewDownloads();
-    // Queues a notice unless an equal one (same name and code) is queued.
-    static bool addCabinetNotice (juce::Array<CabinetNotice>& notices, const CabinetNotice& notice);
+    // For the even and the odd channels, the channel whose convolution input
+    // spectra the others of that side may share.
+    void updateSpectraSourceChannels();
+    // One channel's set of engines, held outside the processor while it is
+    // built and prepared, or after it was taken out until it is destroyed.
+    struct ChannelEngines
+    {
+        std::unique_ptr<PowerAmpSimulation> powerAmp;
+        SimulationPtr simulation;
+        std::unique_ptr<SixBandEqualizer> equalizer;
+        std::unique_ptr<ExciterFilter> exciter;
+        std::unique_ptr<Compressor> compressor;
+        std::unique_ptr<ReverbSimulation> reverb;
+    };
 
     //==============================================================================
-    // Worker and broadcast callbacks (message thread).
-    void updateStatusChanged (int status) override;
-    void downloadThreadStatusChanged (int status) override;
-    void storeInfoChanged (int status, int argument) override;
-    void connectionStatusChanged (int status) override;
-    void filterThreadUpdated (FilterThread* thread) override;
-    void handleSyncEvent() override;
-    void timerCallback (int timerID) override;
-
-    //==============================================================================
-    // The record of a built-in cabinet ("Caldora", "Morvenna"); the default
-    // record (type -1) for any other name.
-    static CabinetDescription makeBuiltInCabinet (const juce::String& name);
-
-    // The configuration file "Vandrel Orbalune.cfg" in the product folder.
-    void loadConfig();
-    void saveConfig();
-    static juce::File getConfigFile();
-
-    void setUserImpulseFolder (const juce::String& folder) { msUserImpulseFolder = folder; }
-    juce::String getUserImpulseFolder() const { return msUserImpulseFolder; }
-    void scanUserImpulseFolder();
-
-    void setArcadeMode (bool on, bool force);
-
-    // The catalogue as this processor last copied it.
+    // VandrelProcessCabinets.cpp: the catalogue as this processor copied it,
+    // the channels' browser selections, microphone slots and cabinet choices.
     void copyCabinetCatalogue();
     int getNumOfficialCabinets() const { return miNumOfficialCabinets; }
     juce::Array<CabinetDescription> getOfficialCabinets() const { return mOfficialCabinets; }
+
+    // Calls visit (record, isOfficial) with the record cabinet index names for
+    // channel c, under the catalogue lock: a cabinet of the processor's copy
+    // of the catalogue below the official count, one of the channel's user
+    // impulses above it. False (visit not called) when it names neither.
+    template <typename Visit>
+    bool visitCabinetRecord (int c, int index, Visit&& visit) const
+    {
+        const juce::ScopedLock lock (mCatalogueLock);
+        if (index < 0)
+            return false;
+        if (index < miNumOfficialCabinets)
+        {
+            if (index >= mOfficialCabinets.size())
+                return false;
+            visit (mOfficialCabinets.getReference (index), true);
+            return true;
+        }
+        const int user = index - miNumOfficialCabinets;
+        if (!juce::isPositiveAndBelow (c, kNumCabinetSlots) || user >= mUserImpulses[c].size())
+            return false;
+        visit (mUserImpulses[c].getReference (user), false);
+        return true;
+    }
 
     // The channel's browser selection (c = -1: the selected channel).
     void findCabSelectedToLoad (int c);
@@ -224,41 +255,101 @@ public:
     void postMicSlotsChanged (int c);
     MicSlotInfo getMicSlot (int c, int slot) const;
 
-    void addImpulseUpdatedListener (ImpulseUpdatedListener* listener);
-    void removeImpulseUpdatedListener (ImpulseUpdatedListener* listener);
-    void callImpulseUpdatedListeners (int c);
+    // The record of a built-in cabinet ("Caldora", "Morvenna"); the default
+    // record (type -1) for any other name. The cabinets build it.
+    static CabinetDescription makeBuiltInCabinet (const juce::String& name) { return makeBuiltInCabinetRecord (name); }
 
+    //==============================================================================
+    // VandrelProcessChannelHost.cpp: what the channels' engines ask of the
+    // processor (ChannelHost), on the threads the engines run on.
+    double getHostRate() const noexcept override;   // any thread, no lock
+    int getHostBlockSize() const noexcept override; // any thread, no lock
+    // Host or message, through visitCabinetRecord (under mCatalogueLock).
+    bool copyCabinetRecord (int c, int index, CabinetDescription& record) const override;
+    void cabinetSelected (int c, const CabinetDescription& record) override; // host or message: updateCabInfo
+    void cabinetNotFound (int c) override; // under the callback lock: posts to the editor, takes no framework lock
+    void setImpulseUnavailable (int c, bool unavailable) noexcept override; // any thread, impulse deliveries included
+    bool isOverloadOnInAnyChannel() override;                               // audio, no lock
+    // Impulse thread; the listeners are told on the message thread while this processor lives.
+    void channelImpulseUpdated (int c) override;
+
+    //==============================================================================
+    // VandrelProcessUserImpulses.cpp: each channel's user impulse files, and a
+    // channel's cabinet or user impulse given back after a state or preset load.
+    void setUserImpulseFolder (const juce::String& folder) { msUserImpulseFolder = folder; }
+    juce::String getUserImpulseFolder() const { return msUserImpulseFolder; }
+    void scanUserImpulseFolder();
+    void addUserImpulseToChannel (int c, const juce::String& path);
+    int loadUserImpulse (const juce::String& path, int c); // the list index, or -1
+    bool findUserImpulseInChannel (int c, const juce::String& nameOrPath, int& index);
+    juce::String locateUserImpulseFile (const juce::String& storedPath);
+    juce::String findUserImpulseFile (bool userImpulse, const juce::String& name, const juce::String& folder);
+    juce::String getChannelCabinetPath (int c);
+    void restoreChannelCabinets (int c, const juce::String& nameOrPath, bool isCabinetFile);
+    void restartPreviewDownloads();
+    // Queues a notice unless an equal one (same name and code) is queued.
+    static bool addCabinetNotice (juce::Array<CabinetNotice>& notices, const CabinetNotice& notice);
+
+    //==============================================================================
+    // VandrelProcessState.cpp: the host state chunk (its format is StateChunk's).
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    juce::MemoryBlock writeExtraStateInfo();
+    void readExtraStateInfo (const juce::MemoryBlock& trailer);
     bool isLoadingState() const { return mbLoadingState; }
     void setLoadingState (bool loading) { mbLoadingState = loading; }
 
-    // "Save logs...": dumps the parameters of the channels in use into the log
-    // and copies the log file to a place the user chooses.
-    void saveLogFileAs();
-    static juce::File getLogFile();
-
+    //==============================================================================
+    // VandrelProcessEditorLink.cpp: the editors' side (message thread):
+    // impulse updates, mode switches, the workers' and broadcast callbacks and
+    // the processor's timers.
+    void addImpulseUpdatedListener (ImpulseUpdatedListener* listener);
+    void removeImpulseUpdatedListener (ImpulseUpdatedListener* listener);
+    void callImpulseUpdatedListeners (int c);
+    void setArcadeMode (bool on, bool force);
+    // Rebuilds the editor's page once it has a frame (100 ms later, on the message thread).
+    void requestEditorRebuild();
+    // Whether an editor frame is open; any thread, no lock.
+    bool hasEditorFrame() const noexcept { return mpMainInterface.load() != nullptr; }
     // Called by the editor frame's destructor.
     void clearMainInterface() { mpMainInterface = nullptr; }
 
-    // This instance's log writer (the current one while this is the newest instance).
-    juce::FileLogger* getFileLogger() const { return mpFileLogger.get(); }
+    void updateStatusChanged (int status) override;
+    void downloadThreadStatusChanged (int status) override;
+    void storeInfoChanged (int status, int argument) override;
+    void connectionStatusChanged (int status) override;
+    void filterThreadUpdated (FilterThread* thread) override;
+    void handleSyncEvent() override;
+    void timerCallback (int timerID) override;
 
     //==============================================================================
-    // Members in construction order.
+    // presets/ConfigFile.cpp: the configuration file "Vandrel Orbalune.cfg" in
+    // the product folder.
+    void loadConfig();
+    void saveConfig();
+    static juce::File getConfigFile();
+
+    //==============================================================================
+    // Members in construction order (their order is their construction and
+    // destruction order: do not reorder). Unmarked members are the message
+    // thread's.
     float mfGuiSizeRatio = 0.75f;
     int miGuiSize = 1;
     AsyncEventHandler mEventHandler;
     juce::Array<StoreCabItem> mCart;
     bool mbUpdateAlerts = true;
     bool mbConvertArcadeAlerts = false;
-    int miHostBlockSize = -1;
-    int miHostSampleRate = -1;
-    RelaxedFloat mfPreviewParam[kNumPreviewParams]; // set on the message thread, read by the store preview
+    int miHostBlockSize = -1;                       // host (preparation); audio reads it while prepared
+    int miHostSampleRate = -1;                      // host (preparation); audio reads it while prepared
+    RelaxedFloat mfPreviewParam[kNumPreviewParams]; // message writes, audio reads (store preview)
     float mfClipboardParam[kParamsPerChannel] = {};
     float mfPrevArcadeCompression[2] = {};
     // Host and audio values: written by host threads and the message thread,
     // read by every thread, the audio thread included, without a lock.
     RelaxedFloat mfVandrelParam[kNumHostParams];
     RelaxedFloat mfAudioParam[kMaxChannels][kNumDescriptors];
+    // The catalogue copy and the channels' user impulse lists: replaced under
+    // mCatalogueLock (and the callback lock), read under mCatalogueLock.
     int miNumOfficialCabinets = 0;
     juce::Array<CabinetDescription> mOfficialCabinets;
     juce::Array<CabinetDescription> mUserImpulses[kNumCabinetSlots];
@@ -271,57 +362,72 @@ public:
     RelaxedFloat mfOutputLevelDb = 0.0f;
     RelaxedFloat mfInputGainTarget = 1.0f;
     RelaxedFloat mfOutputGainTarget = 1.0f;
-    float mfMeterPeak[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-    MainInterface* mpMainInterface = nullptr;
+    // The meters: raised by the audio thread, taken and reset by the editor.
+    RelaxedFloat mfMeterPeak[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    // The editor frame, set and cleared by the editor (message thread), read
+    // by the audio thread and the engines to decide whether to meter or notify.
+    std::atomic<MainInterface*> mpMainInterface{nullptr};
+    // Each channel's objects: swapped in and out under the callback lock (host
+    // or message), used by the audio thread under it; built and destroyed
+    // outside it, destroyed on the message thread only.
     std::array<SimulationPtr, kMaxChannels> mpSimulation;
     std::array<std::unique_ptr<SixBandEqualizer>, kMaxChannels> mpEqualizer;
     std::array<std::unique_ptr<ExciterFilter>, kMaxChannels> mpExciter;
     std::array<std::unique_ptr<Compressor>, kMaxChannels> mpCompressor;
     std::array<std::unique_ptr<PowerAmpSimulation>, kMaxChannels> mpPowerAmp;
     std::array<std::unique_ptr<ReverbSimulation>, kMaxChannels> mpReverb;
-    bool mbPowerAmpLinked = false;
-    bool mbUpsampling = false;
-    bool mbDownsampling = false;
+    bool mbPowerAmpLinked = false; // host or message, under the callback lock where the audio thread reads it
+    bool mbUpsampling = false;     // host (preparation), audio
+    bool mbDownsampling = false;   // host (preparation), audio
     // Set by the channels' impulse threads, read by the block processing.
     std::atomic<bool> mbImpulseUnavailable[kMaxChannels];
     std::unique_ptr<int[]> mpImpulseDisplay;
     std::unique_ptr<MainTreatment> mpMainTreatment;
-    float* mpCrossfadeRamp = nullptr; // a float buffer of the shared helpers
+    // Audio thread (sized by the preparation): the crossfade ramp, a float
+    // buffer of the shared helpers, and the levels' running gains.
+    float* mpCrossfadeRamp = nullptr;
     int miCrossfadeLength = 0;
     float mfInputGain = 1.0f;
     float mfOutputGain = 1.0f;
     juce::String msUserImpulseFolder;
-    juce::String msAppliedCabinetPath[kMaxChannels];
+    juce::String msAppliedCabinetPath[kMaxChannels]; // under the callback lock
+    // Audio thread (built by the preparation): resamplers and work buffers.
     ResamplerPtr mpUpsampler[2];
     ResamplerPtr mpDownsampler[2];
     std::unique_ptr<juce::AudioBuffer<float>> mpRateBuffer;
     std::unique_ptr<juce::AudioBuffer<float>> mpMixBuffer;
     std::unique_ptr<juce::AudioBuffer<float>> mpChannelBuffer;
-    int miNumChannels = 2;
-    int miSelectedChannel = 0;
-    std::unique_ptr<bool[]> mbPairLinked;
+    int miNumChannels = 2; // changed under the callback lock; read by every thread
+    // The channel the editor shows: set by the editor, read by the audio
+    // thread (gain reduction meter) and the notifications.
+    std::atomic<int> miSelectedChannel{0};
+    std::unique_ptr<bool[]> mbPairLinked; // host or message, as mbPowerAmpLinked
     int miPackedVersion = 0;
-    int miSpectraSourceChannel[2] = {0, 1};
+    int miSpectraSourceChannel[2] = {0, 1}; // under the callback lock
+    // Audio thread: the mixer's fade state.
     float mfChannelGain[kMaxChannels][2] = {};
     bool mbChannelWasOn[kMaxChannels] = {};
     bool mbChannelWasAudible[kMaxChannels] = {};
     int miMixedChannelCount = 2;
     bool mbMetersFresh = false;
     bool mbSharesInputSpectra[kMaxChannels] = {};
-    bool mbLoadingState = false;
+    bool mbLoadingState = false; // the loading thread (see ScopedLoadingFlag)
     // Channels (bit c) whose cabinet choice waits for the message thread:
     // set by any thread, taken by the deferred request timer.
     std::atomic<std::uint32_t> muDeferredCabinetChannels{0};
     juce::Array<PendingCabinetFile> mOblFilesToLoadAfterValidation;
     CabinetDescription mPreviewCabinet;
     CabinetDescription mChannelCabinet[kNumCabinetSlots];
-    FilterThread mFilterThread;
+    FilterThread mFilterThread; // its results under its own results lock
     std::unique_ptr<PowerAmpSimulation> mpPreviewPowerAmp[2];
     PreviewSimulationPtr mpPreviewSimulation;
     bool mbPreviewObjectsBuilt = false;
-    bool mbArcadeMode = true;
+    // The mode: set through the Arcade Mode parameter (host or message), read
+    // by every thread.
+    std::atomic<bool> mbArcadeMode{true};
     bool mbEditorRebuildPending = false;
-    bool mbStorePageRequested = false;
+    // The store page is shown: set by the editor, read by the audio thread.
+    std::atomic<bool> mbStorePageRequested{false};
     std::unique_ptr<juce::FileLogger> mpFileLogger;
     juce::Array<CabinetNotice> mCabinetNotices;
     int miPendingCommand = 0;
@@ -329,23 +435,24 @@ public:
     int miStoreSelectedCategory = -1;
     std::unique_ptr<DownloadThread> mpPreviewDownloadThread;
     bool mbShowWelcomeVendariaWindow = true;
-    CabinetListItem mCabSelected[kNumCabinetSlots];
+    CabinetListItem mCabSelected[kNumCabinetSlots]; // beside the browser's results lock
     CabinetListItem mPreviewCabSelected;
-    double mdLastUnsupportedRate = -1.0;
-    bool mbRateDisabled = false;
-    std::list<ImpulseUpdatedListener*> mImpulseUpdatedListeners;
+    double mdLastUnsupportedRate = -1.0; // host (preparation)
+    bool mbRateDisabled = false;         // host (preparation), audio
+    ListenerList<ImpulseUpdatedListener> mImpulseUpdatedListeners;
 
-    // Block processing beyond the members above: the mixer (the algorithm over
-    // the fade state and buffers above), the capacity of the crossfade ramp,
-    // and the pairing of host samples while the channels run at half the host
-    // rate, with the output sample each side carries into the next block.
+    // Block processing beyond the members above (audio thread): the mixer
+    // (the algorithm over the fade state and buffers above), the capacity of
+    // the crossfade ramp, and the pairing of host samples while the channels
+    // run at half the host rate, with the output sample each side carries into
+    // the next block.
     ChannelMixer mMixer{*this};
     // Guards the processor's copies of the catalogue and the channels' user
     // impulse lists against readers on host threads while they are replaced.
     mutable juce::CriticalSection mCatalogueLock;
     // Engines replaced on a host thread, destroyed by the cleanup timer.
     juce::CriticalSection mRetiredEnginesLock;
-    std::vector<ChannelEngines> mRetiredEngines;
+    std::vector<ChannelEngines> mRetiredEngines; // under mRetiredEnginesLock
     int miCrossfadeCapacity = 0;
     bool mbHalfRatePairPending = false;
     float mfHalfRateCarry[2] = {};
@@ -353,24 +460,62 @@ public:
     // channel without a usable impulse, so that it keeps the latency the host
     // was told.
     float mfUnconvolvedHistory[kMaxChannels][kMaxUnconvolvedDelay] = {};
+    // Parameter traces from any thread, written by the message thread.
+    BoundedRecordQueue<ParameterTrace, 512> mParameterTraces;
 
 private:
-    void fillMicSlots (int c, const CabinetDescription& record);
+    // The processor's timers (message thread): the editor's page rebuild, the
+    // deletion of removed channels' engines, and the deferred impulse
+    // requests, cabinet choices and parameter traces.
+    static constexpr int kEditorTimer = 0;
+    static constexpr int kChannelCleanupTimer = 1;
+    static constexpr int kDeferredImpulseTimer = 2;
+    static constexpr int kParameterTraceTimer = 3;
+    static constexpr int kParameterTraceIntervalMs = 50;
+
+    // VandrelProcessLifecycle.cpp
     void setUpFolders();
     void openLogFile();
     void writeSystemReport();
     void createUserFolders();
     void composeStoreAddresses();
-    void setParameterDefaults();
-    void buildChannelEngines (int c);
-    ChannelEngines makeChannelEngines (int c);
+    void chooseInitialGuiSize();
+    void logPluginFolder();
+    void stopSharedWorkers();
+    void releaseFileLogger();
+
+    // VandrelProcessBlocks.cpp
+    void waitForChannelImpulses();
     void prepareEngines (PowerAmpSimulation* powerAmp, VandrelSimulationHP* engine, SixBandEqualizer* equalizer,
                          ExciterFilter* exciter, Compressor* compressor, ReverbSimulation* reverb);
+    void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
+    void applyLevel (juce::AudioBuffer<float>& buffer, int numSamples, float& gain, float target);
+    void updateCrossfadeRamp (int length);
+    void delayUnconvolved (int channel, float* samples, int numSamples);
+    void updateGainReductionMeter();
+
+    // VandrelProcessParameters.cpp
+    void applyArcadeControl (int c, int d, float value);
+    void writeBackEqualizerBands (int c);
+    void writeBackReverbRoom (int c, int room);
+
+    // VandrelProcessChannels.cpp
+    void buildChannelEngines (int c);
+    ChannelEngines makeChannelEngines (int c);
     // Destroys engines taken out of the processor: at once on the message
     // thread, otherwise by the channel cleanup timer there.
     void retireChannelEngines (ChannelEngines engines);
     void deleteChannelEngines (int c);
     void deleteRemovedChannels();
+
+    // VandrelProcessCabinets.cpp
+    void fillMicSlots (int c, const CabinetDescription& record);
+    juce::String getCabinetNameForIndex (int c, int index) const;
+    // The channel's engine takes the cabinet of a "Miking Cabinet" value
+    // (under the callback lock); the browser item shown for it follows
+    // (outside that lock: it waits for the browser's results).
+    void applyCabinetValue (int channel, float value);
+    void selectCabinetItemForValue (int channel, float value);
     // Posts the impulse requests that miking changes off the message thread left.
     void postDeferredImpulseRequests();
     // Selects the cabinets of channels whose "Miking Cabinet" value changed
@@ -379,27 +524,6 @@ private:
     // Whether a cabinet choice made on this thread waits for the message
     // thread: anywhere but there and a state restore's own thread.
     static bool isCabinetChoiceDeferredOnThisThread();
-    void waitForChannelImpulses();
-    void processAtChannelRate (juce::AudioBuffer<float>& buffer, int numSamples);
-    // The channel's engine takes the cabinet of a "Miking Cabinet" value
-    // (under the callback lock); the browser item shown for it follows
-    // (outside that lock: it waits for the browser's results).
-    void applyCabinetValue (int channel, float value);
-    void selectCabinetItemForValue (int channel, float value);
-    void applyLevel (juce::AudioBuffer<float>& buffer, int numSamples, float& gain, float target);
-    void updateCrossfadeRamp (int length);
-    void delayUnconvolved (int channel, float* samples, int numSamples);
-    void updateGainReductionMeter();
-    void applyArcadeControl (int c, int d, float value);
-    void writeBackEqualizerBands (int c);
-    void writeBackReverbRoom (int c, int room);
-    juce::String getCabinetNameForIndex (int c, int index) const;
-    void chooseInitialGuiSize();
-    void logPluginFolder();
-    void applyLoadedArcadeMode (bool on);
-    void requestEditorRebuild();
-    void stopSharedWorkers();
-    void releaseFileLogger();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VandrelProcess)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelProcess)

@@ -1,15 +1,14 @@
 // A channel's compressor.
-// The stage's processing comes with the DSP engine; until then it passes the
-// signal through unchanged.
+// So far it keeps no state and passes the signal through unchanged.
 #pragma once
 
+class ChannelHost;
 class RelaxedFloat;
-class VandrelProcess;
 
 class Compressor
 {
 public:
-    Compressor (VandrelProcess* processor, const RelaxedFloat* channelValues);
+    Compressor (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor);
@@ -17,8 +16,10 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // The gain the compressor applies now, for the gain reduction meter.
+    float getCurrentGain() const;
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
     bool mbOn = false;

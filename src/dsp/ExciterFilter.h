@@ -1,14 +1,13 @@
 // A channel's exciter. It follows its parameters through parameterChanged only.
-// The stage's processing comes with the DSP engine; until then it passes the
-// signal through unchanged.
+// So far it keeps no state and passes the signal through unchanged.
 #pragma once
 
-class VandrelProcess;
+class ChannelHost;
 
 class ExciterFilter
 {
 public:
-    explicit ExciterFilter (VandrelProcess* processor);
+    explicit ExciterFilter (ChannelHost* host);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor, float value);
@@ -16,7 +15,7 @@ public:
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost; // the channel's host, null without one
     double mdSampleRate = 0.0;
     bool mbOn = false;
     bool mbSwitching = false;

@@ -1,10 +1,11 @@
 #include "dsp/PowerAmpSimulation.h"
 
-PowerAmpSimulation::PowerAmpSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues)
-    : mpProcessor (processor), mpChannelValues (channelValues)
+PowerAmpSimulation::PowerAmpSimulation (ChannelHost* host, const RelaxedFloat* channelValues)
+    : mpHost (host), mpChannelValues (channelValues)
 {
 }
 
+// Not built yet: the power amplifier and its eight tube models; these empty bodies pass the signal through.
 void PowerAmpSimulation::parameterChanged (int) {}
 
 void PowerAmpSimulation::updateAllParameters() {}

@@ -1,15 +1,14 @@
 // A channel's power-amplifier stage (eight tube models).
-// The stage's processing comes with the DSP engine; until then it passes the
-// signal through unchanged.
+// So far it keeps no state and passes the signal through unchanged.
 #pragma once
 
+class ChannelHost;
 class RelaxedFloat;
-class VandrelProcess;
 
 class PowerAmpSimulation
 {
 public:
-    PowerAmpSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues);
+    PowerAmpSimulation (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor);
@@ -18,7 +17,7 @@ public:
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
     bool mbOn = false;

@@ -1,15 +1,14 @@
 // A channel's algorithmic reverb with room models.
-// The stage's processing comes with the DSP engine; until then it passes the
-// signal through unchanged.
+// So far it keeps no state and passes the signal through unchanged.
 #pragma once
 
+class ChannelHost;
 class RelaxedFloat;
-class VandrelProcess;
 
 class ReverbSimulation
 {
 public:
-    ReverbSimulation (VandrelProcess* processor, const RelaxedFloat* channelValues);
+    ReverbSimulation (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor);
@@ -17,8 +16,11 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // The delay, feedback and low-pass values (0..1) of a custom room, which
+    // the processor writes back into the room parameters; false when there is none.
+    bool getCustomRoom (float (&values)[3]) const;
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
     bool mbOn = false;

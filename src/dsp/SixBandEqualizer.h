@@ -1,15 +1,14 @@
 // A channel's six-band equaliser.
-// The stage's processing comes with the DSP engine; until then it passes the
-// signal through unchanged.
+// So far it keeps no state and passes the signal through unchanged.
 #pragma once
 
+class ChannelHost;
 class RelaxedFloat;
-class VandrelProcess;
 
 class SixBandEqualizer
 {
 public:
-    SixBandEqualizer (VandrelProcess* processor, const RelaxedFloat* channelValues);
+    SixBandEqualizer (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
     void parameterChanged (int descriptor);
@@ -17,8 +16,11 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // The frequencies (Hz) and Qs the Guitar and Bass modes design, which the
+    // processor writes back into the band parameters; false when there is none.
+    bool getBandDesign (float (&frequency)[6], float (&q)[6]) const;
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
     bool mbOn = false;

@@ -13,7 +13,7 @@
 #include "cabinets/ImpulseThread.h"
 #include "core/Logging.h"
 #include "core/SharedHelpers.h"
-#include "core/VandrelProcess.h"
+#include "dsp/ChannelHost.h"
 #include "dsp/SpectrumProducts.h"
 
 namespace
@@ -106,11 +106,12 @@ bool VandrelSimulationHP::KernelSpectraSet::isComplete() const noexcept
     return miSize > 0;
 }
 
-VandrelSimulationHP::VandrelSimulationHP (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel)
-    : mpProcessor (processor), mpChannelParams (channelValues), miChannel (channel), mProcessorRef (processor)
+VandrelSimulationHP::VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel)
+    : mpHost (host), mpChannelParams (channelValues), miChannel (channel)
 {
     mImpulse.reserve (kImpulseLength);
-    mpImpulseThread = std::make_unique<ImpulseThread> (this, "ImpulseThread");
+    mpImpulseThread = std::make_unique<ImpulseThread> (
+        *this, [this] { return getHostSampleRate(); }, "ImpulseThread");
 }
 
 VandrelSimulationHP::~VandrelSimulationHP()
@@ -157,16 +158,6 @@ int VandrelSimulationHP::fftSizeForBlock (int hostBlockSize, int hostSampleRate)
     return FftSetBySize::fftSizeFor (std::min (block, (1 << 28)) + kImpulseLength);
 }
 
-int VandrelSimulationHP::cabinetIndexFromValue (float value) noexcept
-{
-    const float product = value * 1000.0f;
-    if (!(product > 0.0f)) // zero, negative or NaN
-        return 0;
-    if (product >= 1.0e9f)
-        return 1000000000;
-    return (int)std::nearbyint (product); // the default rounding: nearest, halves to even
-}
-
 int VandrelSimulationHP::dryDelayForRate (double hostSampleRate) noexcept
 {
     const int rate = (int)hostSampleRate;
@@ -179,18 +170,18 @@ int VandrelSimulationHP::dryDelayForRate (double hostSampleRate) noexcept
 
 double VandrelSimulationHP::getHostSampleRate() const noexcept
 {
-    return mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate;
+    return mpHost != nullptr ? mpHost->getHostRate() : (double)miSampleRate;
 }
 
-int VandrelSimulationHP::getProcessorBlockSize() const
+int VandrelSimulationHP::getHostBlockSize() const
 {
-    return mpProcessor != nullptr ? mpProcessor->getBlockSize() : 0;
+    return mpHost != nullptr ? mpHost->getHostBlockSize() : 0;
 }
 
 void VandrelSimulationHP::setImpulseUnavailable (bool unavailable)
 {
-    if (mpProcessor != nullptr && miChannel >= 0 && miChannel < kMaxChannels)
-        mpProcessor->mbImpulseUnavailable[miChannel].store (unavailable, std::memory_order_relaxed);
+    if (mpHost != nullptr)
+        mpHost->setImpulseUnavailable (miChannel, unavailable);
 }
 
 //==============================================================================
@@ -362,48 +353,20 @@ void VandrelSimulationHP::parameterChanged (int descriptor)
             mfDryWet = value;
             return;
         default:
-            return; // the cabinet (10) goes through selectCabinetFromParameter
+            return; // the cabinet goes through selectCabinetFromParameter
     }
     requestImpulse();
 }
 
 bool VandrelSimulationHP::selectCabinetFromParameter()
 {
-    if (mpProcessor == nullptr || miChannel < 0 || miChannel >= kMaxChannels)
+    if (mpHost == nullptr || miChannel < 0 || miChannel >= kMaxChannels)
         return false;
 
-    // The processor's catalogue copy and the channel's list are replaced under
-    // the catalogue lock; the record is found and copied under it too.
-    bool found = false;
     CabinetDescription selected;
+    if (mpHost->copyCabinetRecord (miChannel, cabinetIndexFromValue (mpChannelParams[kDescMikingCabinet]), selected))
     {
-        const juce::ScopedLock catalogueLock (mpProcessor->mCatalogueLock);
-        const int numOfficial = std::max (0, mpProcessor->miNumOfficialCabinets);
-        const auto& userImpulses = mpProcessor->mUserImpulses[miChannel];
-        const int numUser = userImpulses.size();
-        const int index = std::min (cabinetIndexFromValue (mpChannelParams[kDescMikingCabinet]), numOfficial + numUser);
-
-        const CabinetDescription* record = nullptr;
-        if (index < numOfficial)
-        {
-            if (index < mpProcessor->mOfficialCabinets.size())
-                record = &mpProcessor->mOfficialCabinets.getReference (index);
-        }
-        else if (index - numOfficial < numUser)
-        {
-            record = &userImpulses.getReference (index - numOfficial);
-        }
-
-        if (record != nullptr)
-        {
-            selected = *record;
-            found = true;
-        }
-    }
-
-    if (found)
-    {
-        mpProcessor->updateCabInfo (miChannel, selected);
+        mpHost->cabinetSelected (miChannel, selected);
         // Swapped in, so the previous record is released outside the lock.
         {
             const std::lock_guard<std::mutex> lock (mCabinetLock);
@@ -413,16 +376,9 @@ bool VandrelSimulationHP::selectCabinetFromParameter()
         return true;
     }
 
-    postCabinetMenuRefresh();
+    mpHost->cabinetNotFound (miChannel);
     setImpulseUnavailable (true);
     return false;
-}
-
-void VandrelSimulationHP::postCabinetMenuRefresh()
-{
-    if (mpProcessor->getActiveEditor() != nullptr && mpProcessor->mpMainInterface != nullptr &&
-        mpProcessor->miSelectedChannel == miChannel)
-        mpProcessor->mEventHandler.postEvent (6, -1);
 }
 
 void VandrelSimulationHP::setCabinet (const CabinetDescription& cabinet)
@@ -443,7 +399,7 @@ CabinetDescription VandrelSimulationHP::getCabinet() const
 
 void VandrelSimulationHP::requestImpulse()
 {
-    if (mbSuspended || getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
+    if (mbSuspended || getHostBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
         return;
     // Posting copies the cabinet record and takes the impulse thread's lock,
     // which its delivery holds: a change from any other thread (a host
@@ -489,7 +445,7 @@ void VandrelSimulationHP::copyParametersToThread()
 
 void VandrelSimulationHP::reloadImpulse()
 {
-    if (getProcessorBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
+    if (getHostBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
         return;
     {
         const std::lock_guard<std::mutex> lock (mCabinetLock);
@@ -649,16 +605,8 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
 
 void VandrelSimulationHP::notifyImpulseUpdated()
 {
-    // Runs later on the message thread and never touches the engine; the weak
-    // reference makes it a no-op once the processor is gone.
-    juce::WeakReference<VandrelProcess> processor (mProcessorRef);
-    const int channel = miChannel;
-    juce::MessageManager::callAsync (
-        [processor, channel]
-        {
-            if (auto* p = processor.get())
-                p->callImpulseUpdatedListeners (channel);
-        });
+    if (mpHost != nullptr)
+        mpHost->channelImpulseUpdated (miChannel);
 }
 
 //==============================================================================
@@ -666,7 +614,7 @@ void VandrelSimulationHP::processDelayedDry (const float* input, int n)
 {
     // mpDryOut[k] = the input delayed by D samples; the history holds the
     // previous kMaxDryDelay input samples, oldest first. Requires n <= N.
-    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate);
+    const int delay = dryDelayForRate (getHostSampleRate());
     const float* history = mpDryHistory;
     const int fromHistory = std::min (delay, n);
     for (int k = 0; k < fromHistory; ++k)
@@ -689,7 +637,7 @@ void VandrelSimulationHP::processDelayedDry (const float* input, int n)
 void VandrelSimulationHP::bypassWithDelayedDry (float* buffer, int n)
 {
     // In place and for any block length, even one beyond the prepared size.
-    const int delay = dryDelayForRate (mpProcessor != nullptr ? mpProcessor->getSampleRate() : (double)miSampleRate);
+    const int delay = dryDelayForRate (getHostSampleRate());
     float newHistory[kMaxDryDelay];
     for (int k = 0; k < kMaxDryDelay; ++k)
     {
@@ -776,13 +724,7 @@ void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeInd
         return;
     }
 
-    bool anyOverload = false;
-    if (mpProcessor != nullptr)
-    {
-        const int numChannels = std::min (mpProcessor->miNumChannels, kMaxChannels);
-        for (int c = 0; c < numChannels && !anyOverload; ++c)
-            anyOverload = mpProcessor->getParameter (kDescMikingOverload + kParamsPerChannel * c) != 0.0f;
-    }
+    const bool anyOverload = mpHost != nullptr && mpHost->isOverloadOnInAnyChannel();
     transformInput (buffer, n, *mpFftSet->getFft (sizeIndex), anyOverload);
     mbInputSpectraValid = true;
 }

@@ -26,7 +26,7 @@
 // convolving block and hands banks it no longer reads back to miFreeBanks.
 // Deliveries are serialised by mDeliveryLock, which prepare takes before
 // mEngineLock; the audio thread never takes it. Parameter calls run under the
-// processor's callback lock or on the message thread.
+// host's callback lock or on the message thread.
 #pragma once
 
 #include <juce_events/juce_events.h>
@@ -38,11 +38,12 @@
 #include <vector>
 
 #include "cabinets/CabinetDescription.h"
+#include "core/ParameterTables.h"
 #include "core/RelaxedFloat.h"
 #include "dsp/FftSetBySize.h"
 
+class ChannelHost;
 class ImpulseThread;
-class VandrelProcess;
 
 class VandrelSimulationHP : public juce::MessageListener
 {
@@ -52,17 +53,6 @@ public:
     static constexpr int kNumBanks = 4; // kernel banks per size
     static constexpr int kNumSlots = 2; // overlap roles: active and incoming
     static constexpr int kMaxDryDelay = 22;
-
-    // The channel descriptors this engine follows.
-    static constexpr int kDescMikingOnOff = 9;
-    static constexpr int kDescMikingCabinet = 10;
-    static constexpr int kDescMikingMicrophone = 11;
-    static constexpr int kDescMikingDistance = 12;
-    static constexpr int kDescMikingCenter = 13;
-    static constexpr int kDescMikingFrontBack = 14;
-    static constexpr int kDescMikingPhasmir = 15;
-    static constexpr int kDescMikingOverload = 16;
-    static constexpr int kDescMikingDryWet = 17;
 
     // The kernel spectra of one FFT size: bank 0 kernels 0, 1, 2, then bank 1
     // kernels 0, 1, 2 and so on, each miSize floats in the split layout.
@@ -75,15 +65,15 @@ public:
         bool isComplete() const noexcept;
     };
 
-    // channelValues: the processor's host values at host index 70 x channel,
-    // so element d (3 to 72) is the channel's value of descriptor d. Without a
-    // processor (benchmarks, tools) the engine takes the dry delay from its own
-    // rate, posts no requests and selects no cabinet.
-    VandrelSimulationHP (VandrelProcess* processor, const RelaxedFloat* channelValues, int channel);
+    // channelValues: the host's values at host index 70 x channel, so element
+    // d (3 to 72) is the channel's value of descriptor d. Without a host
+    // (benchmarks, tools) the engine takes the dry delay from its own rate,
+    // posts no requests and selects no cabinet.
+    VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel);
     ~VandrelSimulationHP() override;
 
     //==============================================================================
-    // Set-up (message thread, or the processor's prepareToPlay).
+    // Set-up (message thread, or the host's preparation).
     void setBlockSizeAndRate (int hostBlockSize, double hostSampleRate);
     // Re-reads every miking value; prepares the engine when the cabinet
     // parameter selects a cabinet. Posts no request for the single values.
@@ -94,7 +84,7 @@ public:
     void prepare();
 
     //==============================================================================
-    // Parameters and impulses (processor's callback lock, or message thread).
+    // Parameters and impulses (the host's callback lock, or message thread).
     void parameterChanged (int descriptor);
     // Picks mCabinet from the Miking Cabinet value; false (and the channel's
     // impulse marked unavailable) when the value points beyond the channel's list.
@@ -143,16 +133,13 @@ public:
     // at 176.4 and 192 kHz) and the largest FFT size it needs.
     static int internalBlockSize (int hostBlockSize, int hostSampleRate) noexcept;
     static int fftSizeForBlock (int hostBlockSize, int hostSampleRate) noexcept;
-    // Miking Cabinet value to cabinet index: value x 1000 in single precision,
-    // rounded to nearest, halves to even.
-    static int cabinetIndexFromValue (float value) noexcept;
     // The dry delay at a host rate: 20 for the 44.1 kHz family, 22 for the
     // 48 kHz family, 0 for any other rate.
     static int dryDelayForRate (double hostSampleRate) noexcept;
 
     ImpulseThread* getImpulseThread() const noexcept { return mpImpulseThread.get(); }
     // The host rate the impulse thread computes for (0 until a host has set
-    // one); without a processor, the rate given to setBlockSizeAndRate.
+    // one); without a host, the rate given to setBlockSizeAndRate.
     double getHostSampleRate() const noexcept;
     int getChannel() const noexcept { return miChannel; }
     int getFftSize() const noexcept { return miFftSize; }
@@ -185,7 +172,7 @@ public:
     bool mbOn = true;
     bool mbOnChanged = false;
 
-    VandrelProcess* mpProcessor;
+    ChannelHost* mpHost; // null without a host
     const RelaxedFloat* mpChannelParams;
 
     std::atomic<bool> mbInputSpectraValid{false};
@@ -198,7 +185,7 @@ public:
     // A delivered impulse not yet switched in (published or incoming).
     std::atomic<bool> mbNewImpulseReady{false};
     // Set when a miking change arrived off the message thread (a host
-    // automating from its audio thread); the processor's timer posts it.
+    // automating from its audio thread); the host's timer posts it.
     std::atomic<bool> mbImpulseRequestDeferred{false};
     int miSwitchWait = -1;
     // Audio thread (and prepare, under mEngineLock): the bank heard, the bank
@@ -232,9 +219,8 @@ private:
     bool hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept;
     void processDelayedDry (const float* input, int n);
     void bypassWithDelayedDry (float* buffer, int n);
-    int getProcessorBlockSize() const;
+    int getHostBlockSize() const;
     void setImpulseUnavailable (bool unavailable);
-    void postCabinetMenuRefresh();
     void notifyImpulseUpdated();
     void releaseBuffers();
     // The bank state of freshly prepared, silent kernel sets.
@@ -251,7 +237,6 @@ private:
     // Set by a bypassed block: the overlap tails were not advanced and belong
     // to the signal from before Miking was switched off.
     bool mbTailsStale = false;
-    juce::WeakReference<VandrelProcess> mProcessorRef;
 
     JUCE_DECLARE_NON_COPYABLE (VandrelSimulationHP)
 };

@@ -42,52 +42,30 @@ void ConnectThread::stop (int timeoutMs)
 
 void ConnectThread::addListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.addIfNotAlreadyThere (listener);
+    mListeners.add (listener);
 }
 
 void ConnectThread::removeListener (Listener* listener)
 {
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.removeFirstMatchingValue (listener);
+    mListeners.remove (listener);
 }
 
-// One sign-in attempt. The store request itself comes with the store
-// services; until then the attempt gets no reply.
 void ConnectThread::run()
 {
-    if (!EventLoopCaller::threadStarted (this))
-        return;
+    EventLoopCaller::runWorkerBody (*this, [this] { signIn(); });
+}
 
-    try
-    {
-        {
-            const juce::ScopedLock lock (mCredentialsLock);
-            juce::ignoreUnused (msLogin, msPassword);
-        }
-        EventLoopCaller::checkAborted();
-        gbServerReachable = false;
-        gbSignedIn = false;
-        miStatus = kStatusNoReply;
-        miRunStage = 2;
+// One sign-in attempt. No request is sent: the attempt always ends signed out
+// with no reply, and the listeners are told so.
+void ConnectThread::signIn()
+{
+    // Not built yet: the sign-in request to the store server.
+    EventLoopCaller::checkAborted();
+    gbServerReachable = false;
+    gbSignedIn = false;
+    miStatus = kStatusNoReply;
+    miRunStage = 2;
 
-        EventLoopCaller::callOnMessageThread (
-            [this]
-            {
-                juce::Array<Listener*> toNotify;
-                {
-                    const juce::ScopedLock lock (mListenerLock);
-                    toNotify = mListeners;
-                }
-                for (int i = toNotify.size(); --i >= 0;)
-                    toNotify.getUnchecked (i)->connectionStatusChanged (miStatus);
-            });
-    }
-    catch (...)
-    {
-    }
-
-    EventLoopCaller::threadFinished (this);
+    EventLoopCaller::callOnMessageThread (
+        [this] { mListeners.callFromLast ([this] (Listener& l) { l.connectionStatusChanged (miStatus); }); });
 }

@@ -1,10 +1,12 @@
-// The process-wide sign-in worker (thread "ConnectThread"): signs in to the
-// stored store account in the background and tells its listeners on the
-// message thread. Built when the library loads, not started; the first live
+// The process-wide sign-in worker (thread "ConnectThread"): makes a sign-in
+// attempt for the stored store account in the background and tells its
+// listeners on the message thread. No request is sent yet, so an attempt ends
+// with no reply. Built when the library loads, not started; the first live
 // processor starts it.
 #pragma once
 
 #include "core/AsyncTaskQueue.h"
+#include "core/ListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -48,11 +50,13 @@ public:
     juce::String msPassword;
     std::atomic<int> miStatus{kStatusNotTried};
     std::atomic<int> miRunStage{0}; // 0 not started, 1 started, 2 sign-in finished
-    juce::CriticalSection mListenerLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
     AsyncTaskQueue mTaskQueue;
 
 private:
+    // The body of a run.
+    void signIn();
+
     juce::CriticalSection mCredentialsLock;
 
     JUCE_DECLARE_NON_COPYABLE (ConnectThread)

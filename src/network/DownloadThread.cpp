@@ -26,7 +26,7 @@ DownloadThread::~DownloadThread()
 {
     writeLog (gsLogText, 1, "DownloadThread :: ~DownloadThread");
     if (isThreadRunning())
-        stop (5000);
+        stop (getStopTimeOutMs());
     EventLoopCaller::stopThread (this);
 }
 
@@ -45,7 +45,7 @@ int DownloadThread::getNumQueuedDownloads()
 void DownloadThread::launch()
 {
     if (isThreadRunning())
-        stop (5000);
+        stop (getStopTimeOutMs());
     EventLoopCaller::registerThread (this);
     startThread (priorityOf (miPriority));
 }
@@ -59,62 +59,55 @@ void DownloadThread::stop (int timeoutMs)
 
 void DownloadThread::addListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.addIfNotAlreadyThere (listener);
+    mListeners.add (listener);
 }
 
 void DownloadThread::removeListener (Listener* listener)
 {
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.removeFirstMatchingValue (listener);
+    mListeners.remove (listener);
 }
 
-// The fetch and the download cache come with the download services; a run
-// takes the queued items off and reports each as not downloaded.
+// A run takes the queued items off one by one and reports each as not
+// downloaded (status 0), with no data: nothing is fetched.
 void DownloadThread::run()
 {
-    if (!EventLoopCaller::threadStarted (this))
-        return;
+    EventLoopCaller::runWorkerBody (*this,
+                                    [this]
+                                    {
+                                        while (takeNextDownload())
+                                            reportDownload();
+                                    });
+}
 
-    try
+bool DownloadThread::takeNextDownload()
+{
+    for (;;)
     {
-        for (;;)
+        EventLoopCaller::checkAborted();
+        DownloadItem item;
         {
-            EventLoopCaller::checkAborted();
-            DownloadItem item;
-            {
-                const juce::ScopedLock lock (mQueueLock);
-                if (mDownloadQueue.isEmpty())
-                    break;
-                item = mDownloadQueue.removeAndReturn (0);
-            }
-            if (item.state != 2)
-                continue;
-
-            msTargetName = item.target;
-            miChannel = item.channel;
-            mData.reset();
-            mbDownloadOk = false;
-            mdProgress = 1.0;
-
-            EventLoopCaller::callOnMessageThread (
-                [this]
-                {
-                    juce::Array<Listener*> toNotify;
-                    {
-                        const juce::ScopedLock lock (mListenerLock);
-                        toNotify = mListeners;
-                    }
-                    for (auto* listener : toNotify)
-                        listener->downloadThreadStatusChanged (mbDownloadOk ? 1 : 0);
-                });
+            const juce::ScopedLock lock (mQueueLock);
+            if (mDownloadQueue.isEmpty())
+                return false;
+            item = mDownloadQueue.removeAndReturn (0);
         }
-    }
-    catch (...)
-    {
-    }
+        if (item.state != 2)
+            continue;
 
-    EventLoopCaller::threadFinished (this);
+        msTargetName = item.target;
+        miChannel = item.channel;
+        return true;
+    }
+}
+
+void DownloadThread::reportDownload()
+{
+    // Not built yet: the fetch, the download cache and the MD5 check; every download ends as failed.
+    mData.reset();
+    mbDownloadOk = false;
+    mdProgress = 1.0;
+
+    EventLoopCaller::callOnMessageThread (
+        [this]
+        { mListeners.callInOrder ([this] (Listener& l) { l.downloadThreadStatusChanged (mbDownloadOk ? 1 : 0); }); });
 }

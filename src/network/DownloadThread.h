@@ -1,9 +1,11 @@
 // A download worker. Every processor owns one for store previews
 // ("previewDownloadThread"); it works off a queue of in-memory downloads and
-// tells its listeners on the message thread after each one.
+// tells its listeners on the message thread after each one. Nothing is
+// fetched yet: every download is reported as failed, with no data.
 #pragma once
 
 #include "core/AsyncTaskQueue.h"
+#include "core/ListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,7 +16,7 @@ struct DownloadItem
     juce::URL url;
     juce::String target;
     int channel = -1;
-    int state = 2; // 2 pending: the only state set, the only one fetched
+    int state = 2; // 2 pending; the other download states are not built
 };
 
 class DownloadThread : public juce::Thread
@@ -42,6 +44,11 @@ public:
     // with the time-out; a missed time-out logs "Killed thread" and the stack.
     void stop (int timeoutMs);
 
+    // The time-out of a processor's stop of its preview download, 5000 ms;
+    // tests lower it.
+    static int getStopTimeOutMs() { return giStopTimeOutMs.load(); }
+    static void setStopTimeOutMs (int timeoutMs) { giStopTimeOutMs = timeoutMs; }
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -54,11 +61,18 @@ public:
     std::atomic<double> mdProgress{0.0};
     std::atomic<bool> mbDownloadOk{false};
     juce::Array<DownloadItem> mDownloadQueue;
-    juce::CriticalSection mListenerLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
     AsyncTaskQueue mTaskQueue;
     juce::CriticalSection mQueueLock;
 
 private:
+    static inline std::atomic<int> giStopTimeOutMs{5000};
+
+    // The next pending item of the queue into msTargetName and miChannel;
+    // false when the queue is empty.
+    bool takeNextDownload();
+    // The download of the item taken, and its report to the listeners.
+    void reportDownload();
+
     JUCE_DECLARE_NON_COPYABLE (DownloadThread)
 };

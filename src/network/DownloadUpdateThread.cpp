@@ -31,35 +31,24 @@ void DownloadUpdateThread::stop (int timeoutMs)
 
 void DownloadUpdateThread::addListener (Listener* listener)
 {
-    if (listener != nullptr)
-        mListeners.addIfNotAlreadyThere (listener);
+    mListeners.add (listener);
 }
 
 void DownloadUpdateThread::removeListener (Listener* listener)
 {
-    mListeners.removeFirstMatchingValue (listener);
+    mListeners.remove (listener);
 }
 
-// The update check comes with the update services; a run only reports its end.
 void DownloadUpdateThread::run()
 {
-    if (!EventLoopCaller::threadStarted (this))
-        return;
+    EventLoopCaller::runWorkerBody (*this, [this] { checkForUpdates(); });
+}
 
-    try
-    {
-        EventLoopCaller::checkAborted();
-        EventLoopCaller::callOnMessageThread (
-            [this]
-            {
-                const auto toNotify = mListeners;
-                for (int i = toNotify.size(); --i >= 0;)
-                    toNotify.getUnchecked (i)->updateStatusChanged (miStage);
-            });
-    }
-    catch (...)
-    {
-    }
-
-    EventLoopCaller::threadFinished (this);
+// Checks nothing: only reports the end of the run, with the stage unchanged.
+void DownloadUpdateThread::checkForUpdates()
+{
+    // Not built yet: the update request, the update list and the update downloads.
+    EventLoopCaller::checkAborted();
+    EventLoopCaller::callOnMessageThread (
+        [this] { mListeners.callFromLast ([this] (Listener& l) { l.updateStatusChanged (miStage); }); });
 }

@@ -1,9 +1,10 @@
-// The process-wide update worker (thread "DownloadUpdate"): checks for plug-in
-// and cabinet updates and downloads them. Built when the library loads, not
-// started.
+// The process-wide update worker (thread "DownloadUpdate"), meant to check for
+// plug-in and cabinet updates and download them; a run only reports its end so
+// far. Built when the library loads, not started.
 #pragma once
 
 #include "core/AsyncTaskQueue.h"
+#include "core/ListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,7 +27,6 @@ public:
     // stopThread, the queue drained, then the thread stopped with the time-out.
     void stop (int timeoutMs);
 
-    // The list has no lock: it is used on the message thread only.
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -34,10 +34,13 @@ public:
 
     int miStage = 0;
     juce::StringArray maCabinetUpdates;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
     AsyncTaskQueue mTaskQueue;
 
 private:
+    // The body of a run.
+    void checkForUpdates();
+
     JUCE_DECLARE_NON_COPYABLE (DownloadUpdateThread)
 };
 

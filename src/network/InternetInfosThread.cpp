@@ -52,46 +52,31 @@ void InternetInfosThread::clearStoreLists()
 
 void InternetInfosThread::addListener (Listener* listener)
 {
-    if (listener == nullptr)
-        return;
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.addIfNotAlreadyThere (listener);
+    mListeners.add (listener);
 }
 
 void InternetInfosThread::removeListener (Listener* listener)
 {
-    const juce::ScopedLock lock (mListenerLock);
-    mListeners.removeFirstMatchingValue (listener);
+    mListeners.remove (listener);
 }
 
-// The store actions come with the store services; a run fetches nothing yet
-// and reports its end to the toNotify.
 void InternetInfosThread::run()
 {
-    if (!EventLoopCaller::threadStarted (this))
-        return;
+    EventLoopCaller::runWorkerBody (*this, [this] { fetchStoreInfo(); });
+}
 
-    try
-    {
-        mdProgress = 0.0;
-        EventLoopCaller::checkAborted();
-        mdProgress = 1.0;
-        EventLoopCaller::callOnMessageThread (
-            [this]
-            {
-                giStoreInfoState = 2;
-                juce::Array<Listener*> toNotify;
-                {
-                    const juce::ScopedLock lock (mListenerLock);
-                    toNotify = mListeners;
-                }
-                for (int i = toNotify.size(); --i >= 0;)
-                    toNotify.getUnchecked (i)->storeInfoChanged (giStoreInfoState, 0);
-            });
-    }
-    catch (...)
-    {
-    }
-
-    EventLoopCaller::threadFinished (this);
+// Fetches nothing: marks the store information finished, with the lists as
+// they are, and reports that to the listeners.
+void InternetInfosThread::fetchStoreInfo()
+{
+    // Not built yet: the store actions (versions, promotions, categories, products).
+    mdProgress = 0.0;
+    EventLoopCaller::checkAborted();
+    mdProgress = 1.0;
+    EventLoopCaller::callOnMessageThread (
+        [this]
+        {
+            giStoreInfoState = 2;
+            mListeners.callFromLast ([this] (Listener& l) { l.storeInfoChanged (giStoreInfoState, 0); });
+        });
 }

@@ -1,10 +1,12 @@
 // The process-wide store information worker (thread "InternetInfosThread"):
-// fetches versions, promotions, categories and products and owns the store
-// lists the editors show. Built when the library loads, not started.
+// owns the store lists the editors show, which a run is meant to fetch
+// (versions, promotions, categories and products); so far a run fetches
+// nothing and only reports its end. Built when the library loads, not started.
 #pragma once
 
 #include "cabinets/CabinetDescription.h"
 #include "core/AsyncTaskQueue.h"
+#include "core/ListenerList.h"
 #include "network/StoreRecords.h"
 
 #include <juce_core/juce_core.h>
@@ -51,11 +53,13 @@ public:
     juce::String gsStoreMinimumVersion;
     juce::String msVersionGcv;
     juce::String msVersionGmv;
-    juce::CriticalSection mListenerLock;
-    juce::Array<Listener*> mListeners;
+    ListenerList<Listener> mListeners;
     AsyncTaskQueue mTaskQueue;
 
 private:
+    // The body of a run.
+    void fetchStoreInfo();
+
     JUCE_DECLARE_NON_COPYABLE (InternetInfosThread)
 };
 

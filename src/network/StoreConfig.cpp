@@ -40,8 +40,8 @@ void StoreConfig::loadServers()
     if (mbLoaded)
         return;
 
-    // The services request to the store, used when the file gives no
-    // "servers", comes with the store requests.
+    // Without a usable "servers" element the addresses stay empty.
+    // Not built yet: the services request to the store server in place of the file.
     const auto file = getStoreConfigFile();
     if (!file.existsAsFile())
         return;

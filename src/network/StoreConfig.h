@@ -1,7 +1,8 @@
 // The process-wide store configuration: the three content-server addresses
-// (cabinet packages, store previews, cabinet information), obtained once per
-// run on first use. The first live processor creates it and the last one
-// destroys it (gpStoreConfig is null in between runs of processors).
+// (cabinet packages, store previews, cabinet information), read on first use
+// from "StoreConfig.xml" when it names all three, and empty otherwise. The
+// first live processor creates it and the last one destroys it (gpStoreConfig
+// is null in between runs of processors).
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -17,7 +18,8 @@ public:
 
     // Fills the addresses by type ("license-cabinet", "preview-cabinet",
     // "cabinet-info") from the "servers" element of "StoreConfig.xml" beside
-    // the plug-in; later calls return at once once all three are known.
+    // the plug-in; later calls return at once once all three are known, and
+    // read the file again until then.
     void loadServers();
 
     juce::String getCabinetPackageServer();

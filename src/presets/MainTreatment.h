@@ -1,13 +1,13 @@
-// The preset manager of one processor: the current preset file and the preset
-// folder. The processor builds it before it reads the configuration file and
-// deletes it when it is destroyed. Loading and saving presets come with the
-// preset formats.
+// The preset manager of one processor. So far it only holds the current
+// preset file and the preset folder. The processor builds it before it reads
+// the configuration file and deletes it when it is destroyed.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
 class VandrelProcess;
 
+// Not built yet: loading, saving and importing presets (XML and older binary formats).
 class MainTreatment
 {
 public:

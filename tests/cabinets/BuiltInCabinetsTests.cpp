@@ -17,7 +17,6 @@
 #include "cabinets/ImpulseBank.h"
 #include "cabinets/ImpulseComputation.h"
 #include "cabinets/ImpulseResampler.h"
-#include "core/VandrelProcess.h"
 #include "support/CabinetFixtures.h"
 #include "support/SpectrumMeasures.h"
 
@@ -90,8 +89,8 @@ public:
         const juce::ScopedLock lock (gCabinetListLock);
         mSaved = gCabinetList;
         gCabinetList.clear();
-        gCabinetList.add (VandrelProcess::makeBuiltInCabinet ("Caldora"));
-        gCabinetList.add (VandrelProcess::makeBuiltInCabinet ("Morvenna"));
+        gCabinetList.add (makeBuiltInCabinetRecord ("Caldora"));
+        gCabinetList.add (makeBuiltInCabinetRecord ("Morvenna"));
     }
     ~ScopedBuiltInList()
     {
@@ -108,10 +107,9 @@ int loadBuiltIn (ImpulseBank& bank, const char* name)
     ImpulseResampler resampler;
     resampler.init (96000.0, 88200.0, 1792, 1792);
     ImpulseRequest request;
-    request.mCabinet = VandrelProcess::makeBuiltInCabinet (name);
+    request.mCabinet = makeBuiltInCabinetRecord (name);
     return bank.loadCabinetData (request, kBankRate, resampler);
 }
-} // namespace
 
 //==============================================================================
 TEST (BuiltInCabinetRecords, MatchTheirTablesByteForByte)
@@ -119,7 +117,7 @@ TEST (BuiltInCabinetRecords, MatchTheirTablesByteForByte)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE (c.name);
-        const CabinetDescription r = VandrelProcess::makeBuiltInCabinet (c.name);
+        const CabinetDescription r = makeBuiltInCabinetRecord (c.name);
         EXPECT_EQ (r.CabName, c.name);
         EXPECT_EQ (r.CabSize, c.sizeIndex);
         EXPECT_FALSE (r.CabOpen);
@@ -154,13 +152,29 @@ TEST (BuiltInCabinetRecords, MatchTheirTablesByteForByte)
     }
 }
 
+TEST (BuiltInCabinetRecords, OnlyTheExactNamesGiveARecord)
+{
+    const auto caldora = makeBuiltInCabinetRecord ("Caldora");
+    EXPECT_EQ (caldora.CabType, 0);
+    EXPECT_EQ (caldora.CabSize, 6);
+    EXPECT_EQ (caldora.getHeaderSizeIndex(), 6);
+    EXPECT_EQ (caldora.getMicName (1), "Cnd 87");
+    const auto morvenna = makeBuiltInCabinetRecord ("Morvenna");
+    EXPECT_EQ (morvenna.CabSize, 5);
+    EXPECT_EQ (morvenna.getHeaderSizeIndex(), 5);
+    EXPECT_EQ (morvenna.CabHeader[73], 53);
+
+    for (const char* name : {"caldora", "Caldora ", "", "Morvena"})
+        EXPECT_EQ (makeBuiltInCabinetRecord (name).CabType, -1) << name;
+}
+
 TEST (BuiltInCabinetRecords, CarryPicturesOfTheirSizesSharedBetweenBuilds)
 {
     for (const auto& c : kCases)
     {
         SCOPED_TRACE (c.name);
-        const CabinetDescription first = VandrelProcess::makeBuiltInCabinet (c.name);
-        const CabinetDescription second = VandrelProcess::makeBuiltInCabinet (c.name);
+        const CabinetDescription first = makeBuiltInCabinetRecord (c.name);
+        const CabinetDescription second = makeBuiltInCabinetRecord (c.name);
         struct Expected
         {
             const juce::Image& a;
@@ -193,7 +207,7 @@ TEST (BuiltInCabinetRecords, PicturesPutTheCabinetWhereThePositionerExpectsIt)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE (c.name);
-        const CabinetDescription r = VandrelProcess::makeBuiltInCabinet (c.name);
+        const CabinetDescription r = makeBuiltInCabinetRecord (c.name);
         const struct
         {
             const juce::Image& image;
@@ -529,7 +543,7 @@ TEST (BuiltInCabinetBanks, FitTheWindowTheImpulseComputationReads)
                 ImpulseComputation computation (&getBuiltInCabinetSource());
                 computation.setFftSize (2048);
                 ImpulseRequest request;
-                request.mCabinet = VandrelProcess::makeBuiltInCabinet (c.name);
+                request.mCabinet = makeBuiltInCabinetRecord (c.name);
                 request.miMicrophone = 5;
                 request.miPosition = position;
                 request.mfDistance = distance;
@@ -551,3 +565,4 @@ TEST (BuiltInCabinetBanks, FitTheWindowTheImpulseComputationReads)
                 EXPECT_LT (tail, 1e-4 * total);
             }
 }
+} // namespace

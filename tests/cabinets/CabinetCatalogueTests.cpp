@@ -3,6 +3,7 @@
 // packages listed), the pass after downloads, a rebuild on a worker that is
 // stopped, and the catalogue that the instances of a process share.
 #include "support/CabinetFixtures.h"
+#include "support/ProcessorFixture.h"
 
 #include "cabinets/CabinetCatalogue.h"
 #include "core/EventLoopCaller.h"
@@ -45,7 +46,7 @@ juce::StringArray namesOf (const juce::Array<CabinetDescription>& records)
 }
 
 // The catalogue as the first processor leaves it, restored afterwards.
-class CatalogueTest : public ::testing::Test
+class CabinetCatalogue : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -54,8 +55,8 @@ protected:
         {
             const juce::ScopedLock lock (gCabinetListLock);
             gCabinetList.clear();
-            gCabinetList.add (VandrelProcess::makeBuiltInCabinet ("Caldora"));
-            gCabinetList.add (VandrelProcess::makeBuiltInCabinet ("Morvenna"));
+            gCabinetList.add (makeBuiltInCabinetRecord ("Caldora"));
+            gCabinetList.add (makeBuiltInCabinetRecord ("Morvenna"));
         }
         clearCabinetCatalogue();
         mSavedCabinetFolder = gsCabinetFolder.get();
@@ -94,7 +95,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (CatalogueTest, SortsGuitarsBySizeLabelThenNameAndKeepsTheBuiltInsFirst)
+TEST_F (CabinetCatalogue, SortsGuitarsBySizeLabelThenNameAndKeepsTheBuiltInsFirst)
 {
     seedOfficialCabinets();
     for (const auto& r : {recordOf ("Bass 1x15", sizeIndexOf ("1x15"), kBass), recordOf ("Beta", sizeIndexOf ("2x12")),
@@ -119,7 +120,7 @@ TEST_F (CatalogueTest, SortsGuitarsBySizeLabelThenNameAndKeepsTheBuiltInsFirst)
     EXPECT_EQ (namesOf (gOfficialCabinets), juce::StringArray ({"Caldora", "Morvenna"}));
 }
 
-TEST_F (CatalogueTest, ComparesByTypeSizeAndNameAsTheSortDoes)
+TEST_F (CabinetCatalogue, ComparesByTypeSizeAndNameAsTheSortDoes)
 {
     EXPECT_LT (compareCabinetDescriptions (recordOf ("Z", sizeIndexOf ("8x12")), recordOf ("A", 0, kBass)), 0);
     EXPECT_LT (compareCabinetDescriptions (recordOf ("A", sizeIndexOf ("1x12")), recordOf ("A", sizeIndexOf ("2x10"))),
@@ -130,7 +131,7 @@ TEST_F (CatalogueTest, ComparesByTypeSizeAndNameAsTheSortDoes)
     EXPECT_GT (compareCabinetDescriptions (recordOf ("A", sizeIndexOf ("2x12")), recordOf ("A", 31)), 0);
 }
 
-TEST_F (CatalogueTest, MissingPackagesOfBuiltInNamesAreNotListedAndRemovalOutsideTheListIsHarmless)
+TEST_F (CabinetCatalogue, MissingPackagesOfBuiltInNamesAreNotListedAndRemovalOutsideTheListIsHarmless)
 {
     addMissingCabinetPackage ("C:\\Pellamar\\Cabinets\\Caldora.pmcab");
     addMissingCabinetPackage ("/cabinets/Morvenna.pmcab");
@@ -147,7 +148,7 @@ TEST_F (CatalogueTest, MissingPackagesOfBuiltInNamesAreNotListedAndRemovalOutsid
 // The cabinet folder holds installed cabinets, a built-in's package, a data
 // file whose header fails its check, a package without a data file, and
 // data files without packages.
-TEST_F (CatalogueTest, ARebuildTakesInTheInstalledCabinetsAfterTheBuiltInsAndListsTheMissingPackages)
+TEST_F (CabinetCatalogue, ARebuildTakesInTheInstalledCabinetsAfterTheBuiltInsAndListsTheMissingPackages)
 {
     const auto vintage = installCabinet ("Vintage", "4x12");
     installCabinet ("Bassman", "4x10", kBass);
@@ -201,7 +202,7 @@ TEST_F (CatalogueTest, ARebuildTakesInTheInstalledCabinetsAfterTheBuiltInsAndLis
     EXPECT_EQ (gMissingCabinetPackages.size(), 2);
 }
 
-TEST_F (CatalogueTest, ADownloadedPackageLeavesTheMissingListAndJoinsTheSortedCatalogue)
+TEST_F (CabinetCatalogue, ADownloadedPackageLeavesTheMissingListAndJoinsTheSortedCatalogue)
 {
     installCabinet ("Vintage", "4x12");
     const auto gone = installCabinet ("Gone", "2x12", kGuitar, true, false);
@@ -225,7 +226,7 @@ TEST_F (CatalogueTest, ADownloadedPackageLeavesTheMissingListAndJoinsTheSortedCa
 
 // A worker that runs a rebuild and is stopped while it waits for its first
 // change on the message thread ends with the abort and changes nothing.
-TEST_F (CatalogueTest, ARebuildOnAStoppedWorkerEndsWhereItIs)
+TEST_F (CabinetCatalogue, ARebuildOnAStoppedWorkerEndsWhereItIs)
 {
     installCabinet ("Vintage", "4x12");
     addOfficialCabinet (recordOf ("Previous", 5));
@@ -275,39 +276,27 @@ TEST_F (CatalogueTest, ARebuildOnAStoppedWorkerEndsWhereItIs)
 
 //==============================================================================
 // Processors in their own data tree, whose cabinet folder the test fills.
-class CatalogueOfInstances : public ::testing::Test
+class CabinetCatalogueOfInstances : public processortest::ProcessorInstancesTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
-        mSavedRoot = juce::SystemStats::getEnvironmentVariable ("VANDREL_DATA_ROOT", {});
-        setenv ("VANDREL_DATA_ROOT", mRoot.get().getFullPathName().toRawUTF8(), 1);
+        ProcessorInstancesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         clearCabinetCatalogue();
     }
 
     void TearDown() override
     {
-        mProcessors.clear();
-        clearCabinetCatalogue();
+        ProcessorInstancesTest::TearDown();
         giNumOfficialCabinets = 0;
-        setenv ("VANDREL_DATA_ROOT", mSavedRoot.toRawUTF8(), 1);
     }
 
-    VandrelProcess& create()
-    {
-        mProcessors.push_back (std::make_unique<VandrelProcess>());
-        return *mProcessors.back();
-    }
-
-    juce::File cabinetFolder() const { return mRoot.get().getChildFile ("Pellamar").getChildFile ("Cabinets"); }
-
-    CabinetFixtures::TempFolder mRoot;
-    juce::String mSavedRoot;
-    std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
+    juce::File cabinetFolder() const { return mRoot.getChildFile ("Pellamar").getChildFile ("Cabinets"); }
 };
 
-TEST_F (CatalogueOfInstances, TwoInstancesShareExactlyTheTwoBuiltInEntriesUntilTheLastOneGoes)
+TEST_F (CabinetCatalogueOfInstances, TwoInstancesShareExactlyTheTwoBuiltInEntriesUntilTheLastOneGoes)
 {
     auto& first = create();
     auto& second = create();
@@ -321,10 +310,10 @@ TEST_F (CatalogueOfInstances, TwoInstancesShareExactlyTheTwoBuiltInEntriesUntilT
         EXPECT_EQ (p->getCabSelected (1).name, "Caldora");
     }
 
-    mProcessors.erase (mProcessors.begin());
+    destroy (first);
     EXPECT_EQ (gOfficialCabinets.size(), 2);
 
-    mProcessors.clear();
+    destroy (second);
     EXPECT_TRUE (gOfficialCabinets.isEmpty());
     EXPECT_TRUE (gCabinetList.isEmpty());
 
@@ -336,7 +325,7 @@ TEST_F (CatalogueOfInstances, TwoInstancesShareExactlyTheTwoBuiltInEntriesUntilT
 
 // The first instance takes in what its cabinet folder holds; a later rebuild
 // reaches every live instance.
-TEST_F (CatalogueOfInstances, TheFirstInstanceTakesInTheInstalledCabinetsAndRebuildsReachEveryInstance)
+TEST_F (CabinetCatalogueOfInstances, TheFirstInstanceTakesInTheInstalledCabinetsAndRebuildsReachEveryInstance)
 {
     cabinetFolder().createDirectory();
     const auto bank = std::vector<uint8_t> ((size_t)ImpulseBank::kBankBytes, 0);

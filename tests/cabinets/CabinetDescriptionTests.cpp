@@ -29,7 +29,6 @@ CabinetDescription makeFilledRecord()
     record.CabSizeText = "4x12";
     return record;
 }
-} // namespace
 
 TEST (CabinetDescription, DefaultAndClearedRecordsDescribeNoCabinet)
 {
@@ -190,3 +189,4 @@ TEST (CabinetListItem, DefaultAndClearedItemsAreEmpty)
         EXPECT_TRUE (item->categories.isEmpty());
     }
 }
+} // namespace

@@ -6,11 +6,11 @@
 #include "cabinets/ImpulseResampler.h"
 #include "support/CabinetFixtures.h"
 
+namespace
+{
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
 
-namespace
-{
 constexpr double kRate96k = 96000.0;
 
 // Checks every impulse slot against the block written there, or against
@@ -78,7 +78,6 @@ ImpulseBankWriter::SpectralKernel flatKernel (double magnitude, double phase, in
     kernel.scale = scale;
     return kernel;
 }
-} // namespace
 
 TEST_F (ImpulseBankTest, BothCheckFormsUnpackEveryBlockIntoItsSlot)
 {
@@ -434,3 +433,4 @@ TEST_F (ImpulseBankTest, UserAudioFileGoesThroughTheReader)
     EXPECT_EQ (bank.loadCabinetData (rejected, 48000.0, resampler), ImpulseBank::kLoadFailed);
     EXPECT_FALSE (bank.hasLoadedCabinet());
 }
+} // namespace

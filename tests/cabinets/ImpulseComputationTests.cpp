@@ -8,13 +8,13 @@
 #include "support/ImpulseSettings.h"
 #include "support/SpectrumMeasures.h"
 
+namespace
+{
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
 using Outcome = ImpulseComputation::Outcome;
 using SpectrumMeasures::naiveSplitSpectrum;
 
-namespace
-{
 constexpr int kLength = 1792;
 
 using Settings = ImpulseSettings;
@@ -141,7 +141,6 @@ protected:
     ImpulseComputation computation{&builtIns};
     TempFolder folder;
 };
-} // namespace
 
 TEST_F (ImpulseComputationTest, InterpolationReproducesTheMeasuredCorners)
 {
@@ -675,3 +674,4 @@ TEST_F (ImpulseComputationTest, UnchangedParametersReuseTheKernelImpulses)
     EXPECT_TRUE (identify (computation.getBank().getKernelImpulse (0)) == (BlockId{0, 1, 0, 0}));
     EXPECT_EQ (std::vector<float> (computation.getFinalKernel (0), computation.getFinalKernel (0) + 2048), first);
 }
+} // namespace

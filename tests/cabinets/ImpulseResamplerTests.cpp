@@ -14,7 +14,6 @@ std::vector<float> sine (double frequency, double rate, int length, int bufferLe
         x[(size_t)i] = (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate);
     return x;
 }
-} // namespace
 
 TEST (ImpulseResampler, ConvertsASineToTheTargetRate)
 {
@@ -93,3 +92,4 @@ TEST (ImpulseResampler, WithoutAConverterProcessLeavesTheBuffer)
     EXPECT_EQ (invalid.getInputLength(), 32);
     EXPECT_EQ (invalid.getOutputLength(), 32);
 }
+} // namespace

@@ -24,11 +24,11 @@
 #include "support/CabinetFixtures.h"
 #include "support/ImpulseSettings.h"
 
+namespace
+{
 using namespace CabinetFixtures;
 using Form = ImpulseBankWriter::CheckForm;
 
-namespace
-{
 constexpr double kRate = 96000.0;
 constexpr int kLength = ImpulseReadyMessage::kImpulseLength;
 const auto kPatience = std::chrono::seconds (10); // against hangs only
@@ -454,7 +454,7 @@ TEST_F (ImpulseThreadTest, AFailedLoadIsDeliveredWithItsFlagAndTheKernelsOfThePr
 // An engine and its own impulse thread: prepare's request is computed from the
 // engine's settings, installed through handleMessage and heard after the bank
 // switch. The engine runs without a processor, so it posts only from prepare.
-class ChannelImpulsePathTest : public ::testing::Test
+class ImpulseThreadChannelPath : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -462,15 +462,15 @@ protected:
         mPreviousBuiltIns = gpBuiltInCabinetSource.exchange (&mBuiltIns);
         mBuiltIns.banks[0] = makeIdentifiableBank (Form::running);
         std::fill (std::begin (mValues), std::end (mValues), 0.0f);
-        mValues[VandrelSimulationHP::kDescMikingOnOff] = 1.0f;
-        mValues[VandrelSimulationHP::kDescMikingDryWet] = 1.0f;
-        mValues[VandrelSimulationHP::kDescMikingMicrophone] = 0.4f; // slot 3
-        mValues[VandrelSimulationHP::kDescMikingFrontBack] = 0.0f;  // front
-        mValues[VandrelSimulationHP::kDescMikingDistance] = 0.7f;
-        mValues[VandrelSimulationHP::kDescMikingCenter] = 0.2f;
-        mValues[VandrelSimulationHP::kDescMikingPhasmir] = 0.05f;
+        mValues[kDescMikingOnOff] = 1.0f;
+        mValues[kDescMikingDryWet] = 1.0f;
+        mValues[kDescMikingMicrophone] = 0.4f; // slot 3
+        mValues[kDescMikingFrontBack] = 0.0f;  // front
+        mValues[kDescMikingDistance] = 0.7f;
+        mValues[kDescMikingCenter] = 0.2f;
+        mValues[kDescMikingPhasmir] = 0.05f;
         mEngine = std::make_unique<VandrelSimulationHP> (nullptr, mValues, 0);
-        for (int d = VandrelSimulationHP::kDescMikingMicrophone; d <= VandrelSimulationHP::kDescMikingDryWet; ++d)
+        for (int d = kDescMikingMicrophone; d <= kDescMikingDryWet; ++d)
             mEngine->parameterChanged (d);
     }
 
@@ -499,7 +499,7 @@ protected:
     std::unique_ptr<VandrelSimulationHP> mEngine;
 };
 
-TEST_F (ChannelImpulsePathTest, TheEngineHearsTheImpulseItsThreadComputesForAFixtureDataFile)
+TEST_F (ImpulseThreadChannelPath, TheEngineHearsTheImpulseItsThreadComputesForAFixtureDataFile)
 {
     TempFolder folder;
     const auto bank = makeIdentifiableBank (Form::perBlock);
@@ -545,7 +545,7 @@ TEST_F (ChannelImpulsePathTest, TheEngineHearsTheImpulseItsThreadComputesForAFix
     }
 }
 
-TEST_F (ChannelImpulsePathTest, APreparationForANewFftSizeInstallsOnlyTheResultForThatSize)
+TEST_F (ImpulseThreadChannelPath, APreparationForANewFftSizeInstallsOnlyTheResultForThatSize)
 {
     mEngine->setCabinet (builtInCabinet());
     mEngine->setBlockSizeAndRate (512, kRate); // N = 4096

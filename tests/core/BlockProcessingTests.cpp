@@ -1,18 +1,24 @@
 // The processor's audio path: the supported rates with their latencies and a
 // transparent path when every stage is off, unsupported rates, odd and
 // oversized host blocks, the input and output level ramps, the meters, the
-// crossfade ramp, and a block path that never allocates.
-#include "ProcessorFixture.h"
-
+// crossfade ramp, a block path that never allocates, denormals flushed on the
+// host's audio thread, and the impulse flags the impulse threads share with
+// the blocks.
 #include "support/AllocationGuard.h"
+#include "support/ProcessorFixture.h"
 
 #include <algorithm>
-
-using processortest::bandLimitedSignal;
-using processortest::ProcessorTest;
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
+using processortest::bandLimitedSignal;
+using processortest::ProcessorTest;
+
 class BlockProcessing : public ProcessorTest
 {
 };
@@ -31,11 +37,12 @@ const RateCase kRates[] = {{44100.0, 22, true},  {48000.0, 23, true},  {88200.0,
 // it reports: exactly at the channel rates, and for everything in the
 // resamplers' passband at the others. The two channels of the default pair
 // carry the left and the right input.
-class RatesAndLatency : public BlockProcessing, public ::testing::WithParamInterface<std::tuple<RateCase, bool>>
+class BlockProcessingRatesAndLatency : public BlockProcessing,
+                                       public ::testing::WithParamInterface<std::tuple<RateCase, bool>>
 {
 };
 
-TEST_P (RatesAndLatency, EveryRateReportsItsLatencyAndOtherwisePassesTheSignal)
+TEST_P (BlockProcessingRatesAndLatency, EveryRateReportsItsLatencyAndOtherwisePassesTheSignal)
 {
     const auto rate = std::get<0> (GetParam());
     if (std::get<1> (GetParam()))
@@ -77,7 +84,7 @@ TEST_P (RatesAndLatency, EveryRateReportsItsLatencyAndOtherwisePassesTheSignal)
         ASSERT_EQ (out[1][(size_t)i], 0.0f) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (SupportedRates, RatesAndLatency,
+INSTANTIATE_TEST_SUITE_P (SupportedRates, BlockProcessingRatesAndLatency,
                           ::testing::Combine (::testing::ValuesIn (kRates), ::testing::Bool()),
                           [] (const ::testing::TestParamInfo<std::tuple<RateCase, bool>>& p)
                           {
@@ -136,11 +143,11 @@ TEST_F (BlockProcessing, BlocksBeforePreparationAreSilent)
 // Hosts may send odd blocks, blocks shorter than announced, and blocks longer
 // than announced: the output is the same stream as with steady blocks, with
 // every sample processed.
-class BlockLengths : public BlockProcessing, public ::testing::WithParamInterface<double>
+class BlockProcessingBlockLengths : public BlockProcessing, public ::testing::WithParamInterface<double>
 {
 };
 
-TEST_P (BlockLengths, AnyHostBlockLengthGivesTheSameStream)
+TEST_P (BlockProcessingBlockLengths, AnyHostBlockLengthGivesTheSameStream)
 {
     const int total = 6000;
     const auto left = bandLimitedSignal (total, 0.3);
@@ -164,7 +171,8 @@ TEST_P (BlockLengths, AnyHostBlockLengthGivesTheSameStream)
                 << "channel " << ch << " sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (SupportedRates, BlockLengths, ::testing::Values (44100.0, 96000.0, 176400.0, 192000.0),
+INSTANTIATE_TEST_SUITE_P (SupportedRates, BlockProcessingBlockLengths,
+                          ::testing::Values (44100.0, 96000.0, 176400.0, 192000.0),
                           [] (const ::testing::TestParamInfo<double>& p)
                           { return juce::String ((int)p.param).toStdString(); });
 
@@ -311,11 +319,12 @@ TEST_F (BlockProcessing, MonoInputFeedsBothOutputs)
 // The whole block path at every rate, with odd, short and oversized blocks,
 // level ramps, mute and solo changes and a removed pair, allocates and frees
 // nothing on the audio thread.
-class NoAllocation : public BlockProcessing, public ::testing::WithParamInterface<std::tuple<double, bool>>
+class BlockProcessingNoAllocation : public BlockProcessing,
+                                    public ::testing::WithParamInterface<std::tuple<double, bool>>
 {
 };
 
-TEST_P (NoAllocation, BlockPathNeverAllocates)
+TEST_P (BlockProcessingNoAllocation, BlockPathNeverAllocates)
 {
     auto& p = processor();
     const bool withCabinet = std::get<1> (GetParam());
@@ -359,11 +368,57 @@ TEST_P (NoAllocation, BlockPathNeverAllocates)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    SupportedRates, NoAllocation,
+    SupportedRates, BlockProcessingNoAllocation,
     ::testing::Combine (::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0), ::testing::Bool()),
     [] (const ::testing::TestParamInfo<std::tuple<double, bool>>& p)
     {
         return juce::String ((int)std::get<0> (p.param)).toStdString() +
                (std::get<1> (p.param) ? "WithCabinet" : "StagesOff");
     });
+
+//==============================================================================
+// Denormal numbers are flushed on the host's audio thread: processBlock sets
+// the mode itself, since the mode is per thread and the constructor runs on
+// the message thread.
+
+// From the bits: this thread flushes denormals, and its comparisons see them as zero.
+bool isDenormal (float value)
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
+}
+
+TEST_F (BlockProcessing, ABlockOnAThreadThatKeepsDenormalsGivesNone)
+{
+    auto& p = processor();
+    switchStagesOff (2);
+    p.setParameter (0, 0.0f); // input level -12 dB: the smallest normal numbers become denormal
+    p.prepareToPlay (44100.0, 256);
+
+    std::vector<std::vector<float>> out;
+    // A host thread that keeps denormals (a new thread inherits the mode of
+    // its creator, so it is set here).
+    std::thread host (
+        [&]
+        {
+            juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+            const std::vector<float> tiny (256 * 8, 1.5e-38f);
+            out = render ({tiny, tiny}, 256);
+        });
+    host.join();
+
+    int denormals = 0;
+    for (const auto& side : out)
+        for (float v : side)
+            denormals += isDenormal (v) ? 1 : 0;
+    EXPECT_EQ (denormals, 0);
+}
+
+// Whether a channel has an impulse is written by its impulse thread and read
+// by the block processing and the wait for impulses without a lock between
+// them: every channel's flag is an atomic.
+static_assert (std::is_same_v<std::remove_extent_t<decltype (VandrelProcess::mbImpulseUnavailable)>, std::atomic<bool>>,
+               "the impulse threads and the audio thread share these flags");
+static_assert (std::extent_v<decltype (VandrelProcess::mbImpulseUnavailable)> == kMaxChannels);
 } // namespace

@@ -2,7 +2,7 @@
 // channel has an impulse once prepareToPlay returns, the guitar test signal
 // comes out as a miked cabinet, the cabinet and the microphone place are
 // heard, and a microphone change is crossfaded in without a jump.
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 #include "TestSignal.h"
 #include "dsp/VandrelSimulationHP.h"

@@ -1,8 +1,13 @@
 // The mixer of the cabinet channels: solo over mute, one-block fades for
 // switching, muting and removing channels, the sine pan law, the level table,
 // mono processing, and removed channels' engines going on the message thread.
-#include "ProcessorFixture.h"
+// Then channels switched and added again with every stage running: a "Channel
+// On/Off" value below 0.5 is off for every part of the processing alike, and a
+// channel added again while it still fades out changes only between blocks,
+// under the callback lock.
+#include "support/ProcessorFixture.h"
 
+#include "cabinets/ImpulseThread.h"
 #include "core/ChannelMixer.h"
 #include "dsp/Compressor.h"
 #include "dsp/ExciterFilter.h"
@@ -11,17 +16,24 @@
 #include "dsp/SixBandEqualizer.h"
 #include "dsp/VandrelSimulationHP.h"
 
-using processortest::ProcessorTest;
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
-constexpr int kBlock = 256;
+using processortest::bandLimitedSignal;
+using processortest::ProcessorTest;
 
 // At 96 kHz with every stage off, so each channel passes its input delayed;
 // constant inputs make the gains visible sample by sample.
-class ChannelMixing : public ProcessorTest
+class ChannelMixerTest : public ProcessorTest
 {
 protected:
+    static constexpr int kBlock = 256;
+
     void SetUp() override
     {
         ProcessorTest::SetUp();
@@ -82,7 +94,7 @@ struct AudibilityCase
     bool leftHeard, rightHeard;
 };
 
-TEST_F (ChannelMixing, SoloBeatsMute)
+TEST_F (ChannelMixerTest, SoloBeatsMute)
 {
     const AudibilityCase cases[] = {
         {0, 0, 0, 0, true, true},    {1, 0, 0, 0, false, true},     {1, 1, 0, 0, true, false},
@@ -111,7 +123,7 @@ struct FadeCase
     float heard;
 };
 
-TEST_F (ChannelMixing, FadesLastExactlyOneBlock)
+TEST_F (ChannelMixerTest, FadesLastExactlyOneBlock)
 {
     // Switching the channel off and on, and muting and unmuting it.
     const FadeCase cases[] = {{68, 0.0f, 1.0f}, {69, 1.0f, 0.0f}};
@@ -135,7 +147,7 @@ TEST_F (ChannelMixing, FadesLastExactlyOneBlock)
     }
 }
 
-TEST_F (ChannelMixing, FirstBlockFadesSwitchedOnChannelsInFromSilence)
+TEST_F (ChannelMixerTest, FirstBlockFadesSwitchedOnChannelsInFromSilence)
 {
     prepare();
     set (1, 68, 0.0f);
@@ -148,7 +160,7 @@ TEST_F (ChannelMixing, FirstBlockFadesSwitchedOnChannelsInFromSilence)
     expectConstant (renderConstant (0.25f, 0.0f, kBlock)[0], 0.25f, "second block");
 }
 
-TEST_F (ChannelMixing, PanFollowsTheSineLaw)
+TEST_F (ChannelMixerTest, PanFollowsTheSineLaw)
 {
     prepare();
     set (1, 68, 0.0f);
@@ -176,7 +188,7 @@ struct LevelCase
     double db;
 };
 
-TEST_F (ChannelMixing, ChannelLevelComesFromTheLevelTable)
+TEST_F (ChannelMixerTest, ChannelLevelComesFromTheLevelTable)
 {
     const LevelCase cases[] = {
         {90.0f / 127.0f, 0.0},   {1.0f, 12.0},   {0.0f, -97.61},
@@ -198,7 +210,7 @@ TEST_F (ChannelMixing, ChannelLevelComesFromTheLevelTable)
     }
 }
 
-TEST_F (ChannelMixing, MonoProcessingSumsEveryChannelWithoutPan)
+TEST_F (ChannelMixerTest, MonoProcessingSumsEveryChannelWithoutPan)
 {
     auto& p = processor();
     prepare();
@@ -222,7 +234,7 @@ TEST_F (ChannelMixing, MonoProcessingSumsEveryChannelWithoutPan)
     EXPECT_FLOAT_EQ (mono.getSample (0, 100), 0.4f); // both channels, neither panned
 }
 
-TEST_F (ChannelMixing, RemovedPairFadesOutAndItsEnginesGoOnTheMessageThread)
+TEST_F (ChannelMixerTest, RemovedPairFadesOutAndItsEnginesGoOnTheMessageThread)
 {
     auto& p = processor();
     buildEngines (2);
@@ -251,7 +263,7 @@ TEST_F (ChannelMixing, RemovedPairFadesOutAndItsEnginesGoOnTheMessageThread)
     EXPECT_TRUE (hasEngines (1));
 }
 
-TEST_F (ChannelMixing, ChannelAddedAgainBeforeItsDeletionKeepsItsEngines)
+TEST_F (ChannelMixerTest, ChannelAddedAgainBeforeItsDeletionKeepsItsEngines)
 {
     buildEngines (2);
     buildEngines (3);
@@ -265,5 +277,145 @@ TEST_F (ChannelMixing, ChannelAddedAgainBeforeItsDeletionKeepsItsEngines)
     testhelpers::pumpFor (400);
     EXPECT_TRUE (hasEngines (2));
     EXPECT_TRUE (hasEngines (3));
+}
+
+//==============================================================================
+// Channels switched, removed and added again at 48 kHz with their stages as a
+// new processor has them.
+class ChannelMixerSwitching : public ProcessorTest
+{
+protected:
+    static constexpr double kRate = 48000.0;
+    static constexpr int kBlock = 128;
+
+    // The full simulation with four channels whose power amplifiers are off,
+    // so that the channels of each side share the first one's input
+    // transforms; all on for a while, then channel 0 gets offValue, and a
+    // while longer.
+    std::vector<std::vector<float>> playSwitchingChannelZeroTo (float offValue)
+    {
+        auto& p = processor();
+        p.setParameter (kDescArcadeMode, 0.0f);
+        p.setNumChannels (4, false);
+        for (int c = 0; c < 4; ++c)
+        {
+            p.setParameter (hostIndexOf (c, kDescChannelOnOff), 1.0f);
+            p.setParameter (hostIndexOf (c, kDescPowerAmpOnOff), 0.0f);
+        }
+        p.setRateAndBufferSizeDetails (kRate, kBlock);
+        p.prepareToPlay (kRate, kBlock);
+
+        const int half = 24 * kBlock;
+        const auto before = render ({bandLimitedSignal (half), bandLimitedSignal (half, 1.0)}, kBlock);
+        p.setParameter (hostIndexOf (0, kDescChannelOnOff), offValue);
+        auto after = render ({bandLimitedSignal (half, 2.0), bandLimitedSignal (half, 3.0)}, kBlock);
+        for (size_t side = 0; side < 2; ++side)
+            after[side].insert (after[side].begin(), before[side].begin(), before[side].end());
+        return after;
+    }
+};
+
+TEST_F (ChannelMixerSwitching, AnOnOffValueBelowHalfPlaysAsOff)
+{
+    const auto off = playSwitchingChannelZeroTo (0.0f);
+    for (const float value : {0.3f, 0.49f})
+    {
+        SCOPED_TRACE (value);
+        recreateProcessor();
+        const auto low = playSwitchingChannelZeroTo (value);
+        for (size_t side = 0; side < 2; ++side)
+        {
+            ASSERT_EQ (low[side].size(), off[side].size());
+            double difference = 0.0, level = 0.0;
+            for (size_t i = 0; i < off[side].size(); ++i)
+            {
+                difference = std::max (difference, (double)std::fabs (low[side][i] - off[side][i]));
+                level = std::max (level, (double)std::fabs (off[side][i]));
+            }
+            EXPECT_GT (level, 0.01) << "side " << side;
+            EXPECT_LE (difference, 1.0e-6) << "side " << side;
+        }
+    }
+}
+
+TEST_F (ChannelMixerSwitching, TheChannelChangesOnlyBetweenBlocks)
+{
+    auto& p = processor();
+    p.setNumChannels (4, false);
+    p.setRateAndBufferSizeDetails (kRate, kBlock);
+    p.prepareToPlay (kRate, kBlock);
+    p.setParameter (hostIndexOf (2, kDescChannelVolume), 0.25f);
+    renderConstant (0.1f, 0.1f, kBlock);
+
+    // Removed, and not yet faded out: the mixer runs channels 2 and 3 in the next block.
+    p.setNumChannels (2, false);
+    ASSERT_EQ (p.miMixedChannelCount, 4);
+    auto* const oldEngine = p.mpSimulation[2].get();
+    ASSERT_NE (oldEngine, nullptr);
+
+    // A block in progress holds the callback lock while the channel comes back.
+    std::atomic<bool> blockStarted{false};
+    bool unchangedDuringBlock = false;
+    std::thread audio (
+        [&]
+        {
+            const juce::ScopedLock lock (p.getCallbackLock());
+            const std::vector<float> row (p.mfVandrelParam + kParamsPerChannel * 2,
+                                          p.mfVandrelParam + kParamsPerChannel * 3);
+            const int fftSize = oldEngine->getFftSize();
+            blockStarted = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            unchangedDuringBlock = std::vector<float> (p.mfVandrelParam + kParamsPerChannel * 2,
+                                                       p.mfVandrelParam + kParamsPerChannel * 3) == row &&
+                                   p.mpSimulation[2].get() == oldEngine && oldEngine->getFftSize() == fftSize &&
+                                   p.miNumChannels == 2;
+        });
+    while (!blockStarted)
+        std::this_thread::yield();
+    p.setNumChannels (4, false);
+    audio.join();
+
+    EXPECT_TRUE (unchangedDuringBlock);
+    EXPECT_EQ (p.miNumChannels, 4);
+    EXPECT_NE (p.mpSimulation[2].get(), oldEngine);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (2, kDescChannelVolume)],
+               gParameterDescriptors[kDescChannelVolume].normalisedDefault);
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (2, 68)], 0.0f);
+    EXPECT_GT (p.mpSimulation[2]->getFftSize(), 0);
+
+    // The channel plays again once switched on.
+    p.setParameter (hostIndexOf (2, 68), 1.0f);
+    for (int block = 0; block < 8; ++block)
+        renderConstant (0.1f, 0.1f, kBlock);
+    EXPECT_EQ (p.miMixedChannelCount, 4);
+}
+
+// From a host thread (a state restore), the engines the channel had are not
+// destroyed there: the cleanup timer destroys them on the message thread.
+TEST_F (ChannelMixerSwitching, EnginesReplacedOnAHostThreadGoOnTheMessageThread)
+{
+    auto& p = processor();
+    p.setNumChannels (4, false);
+    p.setRateAndBufferSizeDetails (kRate, kBlock);
+    p.prepareToPlay (kRate, kBlock);
+    renderConstant (0.1f, 0.1f, kBlock);
+    p.setNumChannels (2, false);
+    auto* const oldEngine = p.mpSimulation[2].get();
+    ASSERT_NE (oldEngine, nullptr);
+
+    std::thread ([&p] { p.setNumChannels (4, false); }).join();
+    EXPECT_NE (p.mpSimulation[2].get(), oldEngine);
+    {
+        const juce::ScopedLock lock (p.mRetiredEnginesLock);
+        ASSERT_EQ (p.mRetiredEngines.size(), 2u);
+        EXPECT_EQ (p.mRetiredEngines[0].simulation.get(), oldEngine);
+        EXPECT_TRUE (oldEngine->getImpulseThread()->threadShouldExit());
+    }
+    EXPECT_TRUE (testhelpers::pumpUntil (
+        [&p]
+        {
+            const juce::ScopedLock lock (p.mRetiredEnginesLock);
+            return p.mRetiredEngines.empty();
+        }));
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "TestHelpers.h"
+#include "support/TestHelpers.h"
 
 #include "core/EventHandlers.h"
 
@@ -84,6 +84,18 @@ TEST (AsyncEventHandler, AListenerThatUnsubscribesItselfDoesNotStopTheOthers)
     e.handler.postEvent (kEventStoreInfoLoaded, -1);
     ASSERT_TRUE (testhelpers::pumpUntil ([&] { return e.log.size() == 5; }));
     EXPECT_EQ (e.log, (std::vector<juce::String>{"C:3/-1", "B:3/-1", "A:3/-1", "B:4/-1", "A:4/-1"}));
+}
+
+TEST (AsyncEventHandler, AListenerThatUnsubscribesAnotherKeepsItFromBeingToldAndNobodyIsToldTwice)
+{
+    ThreeSubscribedEditors e;
+    e.c.onEvent = [&] { e.handler.removeListener (&e.a); };
+
+    e.handler.postEvent (kEventMicSlotsChanged, 2);
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return e.log.size() >= 2; }));
+    testhelpers::pumpFor (20);
+    EXPECT_EQ (e.log, (std::vector<juce::String>{"C:6/2", "B:6/2"}));
+    EXPECT_EQ (e.handler.getNumListeners(), 2);
 }
 
 TEST (AsyncEventHandler, AListenerAddedDuringDeliveryIsToldNextTime)

@@ -1,18 +1,23 @@
 // The processor's 1403 host parameters: names, defaults and value texts, the
 // pair and power-amp links, the Arcade mode's effect on what reaches the
 // channel objects, the store preview's values, clamping of bad host values,
-// and the parameter dump.
-#include "ProcessorFixture.h"
+// and the parameter dump; and the calls hosts make from their audio threads,
+// which allocate nothing and leave the log lines and the impulse requests to
+// the message thread.
+#include "support/AllocationGuard.h"
+#include "support/ProcessorFixture.h"
 
 #include "core/Logging.h"
+#include "dsp/VandrelSimulationHP.h"
 
 #include <regex>
 #include <set>
-
-using processortest::ProcessorTest;
+#include <thread>
 
 namespace
 {
+using processortest::ProcessorTest;
+
 class HostParameters : public ProcessorTest
 {
 };
@@ -427,5 +432,97 @@ TEST_F (HostParameters, SpectraSourcesPreferSwitchedOnChannelsWithoutPowerAmplif
         EXPECT_EQ (p.miSpectraSourceChannel[1], c.oddSource) << c.what;
     }
     processor().miNumChannels = 2;
+}
+
+//==============================================================================
+// Parameter calls on a host's audio thread (not the message thread): the
+// traces and the out-of-range note are queued and written by the message
+// thread, and a miking change leaves its impulse request (which copies the
+// cabinet record and takes the impulse thread's lock) to the message thread,
+// so the calling thread never allocates nor waits on the impulse thread.
+using HostParametersOffTheMessageThread = ProcessorTest;
+
+TEST_F (HostParametersOffTheMessageThread, ParameterCallsFromAnotherThreadAreTracedByTheMessageThread)
+{
+    auto& p = processor();
+    const int savedLevel = giLogLevel.load();
+    giLogLevel = 2;
+    // The host's processing thread, then automation from a second audio
+    // thread that never ran processBlock.
+    std::thread ([this] { renderConstant (0.1f, 0.1f, 64); }).join();
+    const testhelpers::LogMark mark;
+    long allocations = -1;
+    std::thread (
+        [&p, &allocations]
+        {
+            AllocationGuard guard;
+            p.setParameter (5, 0.7f);
+            EXPECT_EQ (p.getParameter (-1), 0.0f);
+            EXPECT_EQ (p.getParameter (1403), 0.0f);
+            allocations = guard.getNumAllocations();
+        })
+        .join();
+    EXPECT_EQ (allocations, 0);
+    const auto onTheCallingThread = mark.since();
+    EXPECT_FALSE (onTheCallingThread.contains ("~setParameter")) << onTheCallingThread;
+    EXPECT_FALSE (onTheCallingThread.contains ("getParameter out of range")) << onTheCallingThread;
+    EXPECT_EQ (p.getParameter (5), 0.7f);
+
+    // The message thread writes them, in the order they came.
+    EXPECT_TRUE (testhelpers::pumpUntil ([&] { return mark.since().contains ("getParameter out of range"); }));
+    const auto log = mark.since();
+    giLogLevel = savedLevel;
+    EXPECT_TRUE (testhelpers::containsInOrder (
+        juce::StringArray::fromLines (log),
+        {"    ~setParameter 5 0.7", "getParameter out of range", "getParameter out of range"}))
+        << log;
+}
+
+TEST_F (HostParametersOffTheMessageThread, TracesBeyondTheQueueAreCountedNotLost)
+{
+    auto& p = processor();
+    const int savedLevel = giLogLevel.load();
+    giLogLevel = 2;
+    const testhelpers::LogMark mark;
+    std::thread (
+        [&p]
+        {
+            for (int i = 0; i < 600; ++i)
+                p.setParameter (5, (float)(i % 100) / 100.0f);
+        })
+        .join();
+    EXPECT_TRUE (testhelpers::pumpUntil ([&] { return mark.since().contains ("parameter traces were dropped"); }));
+    const auto log = mark.since();
+    giLogLevel = savedLevel;
+    EXPECT_TRUE (log.contains ("88 parameter traces were dropped")) << log;
+}
+
+TEST_F (HostParametersOffTheMessageThread, AMikingChangeAllocatesNothingOnTheCallingThreadAndIsPostedByTheMessageThread)
+{
+    constexpr int kBlock = 128;
+    auto& p = processor();
+    p.setParameter (kDescArcadeMode, 0.0f); // the miking controls act in the full simulation
+    p.setRateAndBufferSizeDetails (48000.0, kBlock);
+    p.prepareToPlay (48000.0, kBlock);
+    auto& engine = *p.mpSimulation[0];
+
+    // Let the first impulse switch in, so a new one can be seen arriving.
+    std::vector<float> silence ((size_t)kBlock, 0.0f);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        float* channels[] = {silence.data(), silence.data()};
+        juce::AudioBuffer<float> buffer (channels, 2, kBlock);
+        p.processBlock (buffer, midi);
+    }
+    ASSERT_FALSE (engine.mbNewImpulseReady.load());
+
+    EXPECT_EQ (setParameterOnAHostThread (hostIndexOf (0, kDescMikingDistance), 0.5f), 0);
+    EXPECT_FLOAT_EQ (engine.mfDistance, 0.5f);
+    EXPECT_TRUE (engine.mbImpulseRequestDeferred.load());
+
+    // The message thread posts the request and the new impulse arrives.
+    EXPECT_TRUE (testhelpers::pumpUntil ([&] { return engine.mbNewImpulseReady.load(); }));
+    EXPECT_FALSE (engine.mbImpulseRequestDeferred.load());
 }
 } // namespace

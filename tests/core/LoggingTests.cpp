@@ -1,4 +1,6 @@
-#include "TestHelpers.h"
+// The log: the level that decides what is written, the file line and the
+// in-memory text, long and outside texts, and lines written without a logger.
+#include "support/TestHelpers.h"
 
 #include "core/Logging.h"
 
@@ -8,7 +10,7 @@ namespace
 {
 // Installs a file logger on a temporary file for one test and restores the
 // log level afterwards.
-class LogTest : public ::testing::Test
+class Logging : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -49,9 +51,8 @@ bool hasTimePrefix (const juce::String& line, const juce::String& separator, con
     return time.length() == colon + 6 && time.containsOnly ("0123456789:") && time[colon + 3] == ':' &&
            !(hours.length() == 2 && hours[0] == '0') && line.substring (colon + 6) == separator + text;
 }
-} // namespace
 
-TEST_F (LogTest, WritesOnlyAtOrBelowTheConfiguredLevel)
+TEST_F (Logging, WritesOnlyAtOrBelowTheConfiguredLevel)
 {
     struct Case
     {
@@ -72,7 +73,7 @@ TEST_F (LogTest, WritesOnlyAtOrBelowTheConfiguredLevel)
     }
 }
 
-TEST_F (LogTest, WriteLogAlwaysIgnoresTheLevelAndUsesTwoBlanks)
+TEST_F (Logging, WriteLogAlwaysIgnoresTheLevelAndUsesTwoBlanks)
 {
     giLogLevel = 0;
     const testhelpers::LogMark mark;
@@ -81,7 +82,7 @@ TEST_F (LogTest, WriteLogAlwaysIgnoresTheLevelAndUsesTwoBlanks)
     EXPECT_TRUE (hasTimePrefix (lastFileLine(), "  ", "Err 801 : download")) << lastFileLine();
 }
 
-TEST_F (LogTest, FileLineAndLogTextDifferOnlyByTimeAndSeparator)
+TEST_F (Logging, FileLineAndLogTextDifferOnlyByTimeAndSeparator)
 {
     giLogLevel = 1;
     const testhelpers::LogMark mark;
@@ -90,7 +91,7 @@ TEST_F (LogTest, FileLineAndLogTextDifferOnlyByTimeAndSeparator)
     EXPECT_TRUE (hasTimePrefix (lastFileLine(), " * ", "MainTreatment::savePreset 7")) << lastFileLine();
 }
 
-TEST_F (LogTest, LongMessagesAreCutTo4096CharactersInBothDestinations)
+TEST_F (Logging, LongMessagesAreCutTo4096CharactersInBothDestinations)
 {
     giLogLevel = 1;
     const testhelpers::LogMark mark;
@@ -101,7 +102,7 @@ TEST_F (LogTest, LongMessagesAreCutTo4096CharactersInBothDestinations)
     EXPECT_TRUE (hasTimePrefix (lastFileLine(), " * ", longText.substring (0, 4096)));
 }
 
-TEST_F (LogTest, OutsideTextIsWrittenLiterallyAndKeptValid)
+TEST_F (Logging, OutsideTextIsWrittenLiterallyAndKeptValid)
 {
     giLogLevel = 1;
     const testhelpers::LogMark mark;
@@ -112,7 +113,7 @@ TEST_F (LogTest, OutsideTextIsWrittenLiterallyAndKeptValid)
     EXPECT_EQ (mark.lines()[1], "caf? ?");
 }
 
-TEST_F (LogTest, AFormatCutInsideAConversionDropsThatConversion)
+TEST_F (Logging, AFormatCutInsideAConversionDropsThatConversion)
 {
     giLogLevel = 1;
     const testhelpers::LogMark mark;
@@ -123,7 +124,7 @@ TEST_F (LogTest, AFormatCutInsideAConversionDropsThatConversion)
     EXPECT_EQ (mark.since(), juce::String::repeatedString ("y", 4094) + "\n");
 }
 
-TEST (LogWithoutLogger, LinesStillReachTheLogText)
+TEST (LoggingWithoutLogger, LinesStillReachTheLogText)
 {
     auto* saved = gpFileLogger;
     setCurrentFileLogger (nullptr);
@@ -133,8 +134,9 @@ TEST (LogWithoutLogger, LinesStillReachTheLogText)
     EXPECT_EQ (mark.since(), "no logger 1\n");
 }
 
-TEST (LogTime, ShowsTheTimeOfDayOnA24HourClock)
+TEST (LoggingTime, ShowsTheTimeOfDayOnA24HourClock)
 {
     EXPECT_EQ (formatLogTime (juce::Time (2020, 0, 1, 9, 5, 7, 0, true)), "9:05:07");
     EXPECT_EQ (formatLogTime (juce::Time (2020, 0, 1, 17, 42, 30, 0, true)), "17:42:30");
 }
+} // namespace

@@ -1,5 +1,5 @@
 // The plug-in library's own entry point, loaded as a host loads it.
-#include "TestHelpers.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ std::intptr_t versionZeroHost (void*, std::int32_t opcode, std::int32_t, std::in
     ++gHostCalls;
     return opcode == kAudioMasterVersion ? 0 : 0;
 }
-} // namespace
 
 TEST (PluginEntry, AHostAnsweringVersionZeroGetsNoPluginAndNothingIsLogged)
 {
@@ -34,3 +33,4 @@ TEST (PluginEntry, AHostAnsweringVersionZeroGetsNoPluginAndNothingIsLogged)
     EXPECT_EQ (gHostCalls.load(), 1); // only the version question
     EXPECT_FALSE (root.getChildFile ("Pellamar").exists());
 }
+} // namespace

@@ -1,4 +1,8 @@
-#include "ProcessorFixture.h"
+// The processor's life: its folders, log file and system report, the
+// process-wide state the first instance sets up and the last one clears, the
+// store addresses, the GUI scale and the log level it starts with, and its
+// destruction, which waits for a hung worker without killing it.
+#include "support/ProcessorFixture.h"
 
 #include "core/EventLoopCaller.h"
 #include "network/StoreConfig.h"
@@ -11,31 +15,15 @@ namespace
 {
 // Every test starts with no live processor, a fresh data tree and a plug-in
 // folder of its own (where "StoreConfig.xml" is looked for).
-class ProcessorLifecycle : public processortest::FreshDataTreeTest
+class ProcessorLifecycle : public processortest::ProcessorInstancesTest
 {
 protected:
     void TearDown() override
     {
-        mProcessors.clear();
+        destroyAll();
         platform::setSaveFileChooser ({});
         platform::setFileRevealer ({});
-        FreshDataTreeTest::TearDown();
-    }
-
-    VandrelProcess& create()
-    {
-        mProcessors.push_back (std::make_unique<VandrelProcess>());
-        return *mProcessors.back();
-    }
-
-    void destroy (VandrelProcess& processor)
-    {
-        for (auto it = mProcessors.begin(); it != mProcessors.end(); ++it)
-            if (it->get() == &processor)
-            {
-                mProcessors.erase (it);
-                return;
-            }
+        ProcessorInstancesTest::TearDown();
     }
 
     juce::File maker() const { return mRoot.getChildFile ("Pellamar"); }
@@ -46,12 +34,25 @@ protected:
         productFolder().createDirectory();
         productFolder().getChildFile ("Vandrel Orbalune.cfg").replaceWithText ("<Orbalune>" + body + "</Orbalune>");
     }
-
-    std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
 };
 
-// A preview download worker deaf to stop requests for longer than its 5 s
-// time-out; it records that it left by itself.
+// The preview download's stop time-out, lowered for one scope.
+class ScopedDownloadStopTimeOut
+{
+public:
+    explicit ScopedDownloadStopTimeOut (int timeoutMs) : miSaved (DownloadThread::getStopTimeOutMs())
+    {
+        DownloadThread::setStopTimeOutMs (timeoutMs);
+    }
+    ~ScopedDownloadStopTimeOut() { DownloadThread::setStopTimeOutMs (miSaved); }
+
+private:
+    int miSaved;
+};
+
+// A preview download worker deaf to stop requests: it leaves by itself only
+// some time after its stop has been logged as hung (or after ten seconds, when
+// that never happens), and records that it did.
 class HangingDownloadThread : public DownloadThread
 {
 public:
@@ -62,12 +63,18 @@ public:
 
     void run() override
     {
-        if (!EventLoopCaller::threadStarted (this))
-            return;
-        started = true;
-        juce::Thread::sleep (6000);
-        *mLeftByItself = true;
-        EventLoopCaller::threadFinished (this);
+        EventLoopCaller::runWorkerBody (*this,
+                                        [this]
+                                        {
+                                            const testhelpers::LogMark mark;
+                                            started = true;
+                                            const auto end = juce::Time::getMillisecondCounter() + 10000;
+                                            while (!mark.since().contains ("Killed thread: previewDownloadThread") &&
+                                                   juce::Time::getMillisecondCounter() < end)
+                                                juce::Thread::sleep (5);
+                                            juce::Thread::sleep (200);
+                                            *mLeftByItself = true;
+                                        });
     }
 
     std::atomic<bool> started{false};
@@ -85,7 +92,6 @@ struct Listener : AsyncEventHandler::Listener
     }
     std::vector<int> types;
 };
-} // namespace
 
 TEST_F (ProcessorLifecycle, BuildsTheFolderTreeAndTheLogFileUnderTheDataRoot)
 {
@@ -313,6 +319,7 @@ TEST_F (ProcessorLifecycle, ReadsTheLogLevelFromTheConfigurationFile)
 
 TEST_F (ProcessorLifecycle, AHungPreviewDownloadIsLoggedWithItsStackAndWaitedFor)
 {
+    const ScopedDownloadStopTimeOut timeOut (50);
     writeConfig ("<CreateTrace Value=\"1\"/>");
     auto& processor = create();
     auto leftByItself = std::make_shared<std::atomic<bool>> (false);
@@ -430,19 +437,4 @@ TEST_F (ProcessorLifecycle, SavingTheLogOntoItselfOnlyRevealsItAndCancellingDoes
     EXPECT_EQ (revealed, logFile);
     EXPECT_TRUE (logFile.existsAsFile());
 }
-
-TEST (BuiltInCabinets, OnlyTheExactNamesGiveARecord)
-{
-    const auto caldora = VandrelProcess::makeBuiltInCabinet ("Caldora");
-    EXPECT_EQ (caldora.CabType, 0);
-    EXPECT_EQ (caldora.CabSize, 6);
-    EXPECT_EQ (caldora.getHeaderSizeIndex(), 6);
-    EXPECT_EQ (caldora.getMicName (1), "Cnd 87");
-    const auto morvenna = VandrelProcess::makeBuiltInCabinet ("Morvenna");
-    EXPECT_EQ (morvenna.CabSize, 5);
-    EXPECT_EQ (morvenna.getHeaderSizeIndex(), 5);
-    EXPECT_EQ (morvenna.CabHeader[73], 53);
-
-    for (const char* name : {"caldora", "Caldora ", "", "Morvena"})
-        EXPECT_EQ (VandrelProcess::makeBuiltInCabinet (name).CabType, -1) << name;
-}
+} // namespace

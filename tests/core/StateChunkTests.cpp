@@ -1,10 +1,9 @@
 // The host state chunk: the byte layout a host stores, restoring a processor
 // from it (this version's chunks and older layouts), and chunks that are cut
 // short, damaged or hostile, which must leave the processor as it was.
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 #include "core/StateChunk.h"
-#include "core/StoredPaths.h"
 #include "presets/MainTreatment.h"
 
 #include <cstring>
@@ -107,6 +106,14 @@ juce::MemoryBlock trailerFor (int alignMode, const juce::String& hostText, const
     return block;
 }
 
+// A text as a trailer carries it: with its zero byte.
+juce::MemoryBlock zeroEnded (const std::string& text)
+{
+    juce::MemoryBlock block (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
 juce::String blockTextOf (const std::vector<float>& values)
 {
     juce::MemoryBlock block (values.data(), values.size() * sizeof (float));
@@ -144,12 +151,12 @@ struct ProcessorState
 };
 
 //==============================================================================
-class StateChunkTest : public processortest::FreshDataTreeTest
+class StateChunkTest : public processortest::ProcessorInstancesTest
 {
 protected:
     void SetUp() override
     {
-        FreshDataTreeTest::SetUp();
+        ProcessorInstancesTest::SetUp();
         if (HasFatalFailure())
             return;
         StateChunk::setMessageBoxHandler ([this] (const juce::String& title, const juce::String& text)
@@ -158,17 +165,16 @@ protected:
 
     void TearDown() override
     {
-        mProcessors.clear();
+        destroyAll();
         StateChunk::setMessageBoxHandler ({});
-        FreshDataTreeTest::TearDown();
+        ProcessorInstancesTest::TearDown();
     }
 
     // A processor whose catalogue and browser hold the two built-in cabinets,
     // in the full simulation, every channel showing the cabinet its value names.
-    VandrelProcess& create()
+    VandrelProcess& createWithBrowser()
     {
-        mProcessors.push_back (std::make_unique<VandrelProcess>());
-        auto& p = *mProcessors.back();
+        auto& p = create();
         if (gOfficialCabinets.isEmpty())
             seedOfficialCabinets();
         p.copyCabinetCatalogue();
@@ -202,7 +208,6 @@ protected:
             }));
     }
 
-    std::vector<std::unique_ptr<VandrelProcess>> mProcessors;
     juce::StringArray mMessageBoxes;
 };
 
@@ -248,37 +253,9 @@ Bytes twoChannelsStoringPath (const std::string& path)
 }
 
 //==============================================================================
-struct PathCase
-{
-    const char* path;
-    const char* fileName;
-    const char* extension;
-    const char* name;
-};
-
-TEST (StoredPaths, StoredPathsSplitAtEitherSeparator)
-{
-    const PathCase cases[] = {
-        {"C:\\Presets\\Live\\Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
-        {"/home/user/Presets/Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
-        {"Crunch.xml", "Crunch.xml", ".xml", "Crunch"},
-        {"E:\\IR.old\\Cab", "Cab", "", "Cab"},
-        {"/ir/Cab v1.2.OBL", "Cab v1.2.OBL", ".OBL", "Cab v1.2"},
-        {".obl", ".obl", ".obl", ""},
-        {"", "", "", ""},
-    };
-    for (const auto& tc : cases)
-    {
-        EXPECT_EQ (storedpath::fileNameOf (tc.path), tc.fileName) << tc.path;
-        EXPECT_EQ (storedpath::extensionOf (tc.path), tc.extension) << tc.path;
-        EXPECT_EQ (storedpath::nameWithoutExtensionOf (tc.path), tc.name) << tc.path;
-    }
-}
-
-//==============================================================================
 TEST_F (StateChunkTest, WritesTheBinaryPartFieldByFieldAndTheTrailerOnOneLine)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     p.setNumChannels (4, false);
 
     // Every value distinct and recognisable.
@@ -393,7 +370,7 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.name);
-        auto& a = create();
+        auto& a = createWithBrowser();
         a.setNumChannels (tc.numChannels, false);
         for (int c = 0; c < tc.numChannels; ++c)
         {
@@ -435,7 +412,7 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
 
         const auto first = save (a);
 
-        auto& b = create();
+        auto& b = createWithBrowser();
         b.setStateInformation (first.getData(), (int)first.getSize());
         waitForFilters (b, "Cal", false, true);
         EXPECT_EQ (b.miNumChannels, tc.numChannels);
@@ -448,7 +425,7 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
         EXPECT_TRUE (first == second) << "the chunks differ: " << first.getSize() << " and " << second.getSize()
                                       << " bytes";
         EXPECT_TRUE (ProcessorState (a).host == ProcessorState (b).host);
-        mProcessors.clear();
+        destroyAll();
         clearCabinetCatalogue();
     }
 }
@@ -503,7 +480,7 @@ TEST_F (StateChunkTest, OlderLayoutsAreReadByTheirVersion)
     {
         SCOPED_TRACE (juce::String::toHexString (tc.version).toStdString() + " microphone " +
                       std::to_string (tc.storedMicrophone));
-        auto& p = create();
+        auto& p = createWithBrowser();
         p.miGuiSize = 1;
         p.setParameter (2, 1.0f); // Arcade mode, as a new instance starts
         const auto before = ProcessorState (p);
@@ -538,14 +515,14 @@ TEST_F (StateChunkTest, OlderLayoutsAreReadByTheirVersion)
         EXPECT_EQ (p.miGuiSize, tc.guiSizeRestored ? 2 : 1);
         EXPECT_EQ (p.mpMainTreatment->msPresetFile, tc.presetRestored ? juce::String (preset) : juce::String());
 
-        mProcessors.clear();
+        destroyAll();
         clearCabinetCatalogue();
     }
 }
 
 TEST_F (StateChunkTest, MoreChannelsThanAnInstanceHasAreReadPastWithANotice)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     auto chunk =
         currentLayout (22, kSimulationGlobals, [] (int c, int d) { return d == 12 ? 0.01f * (float)c : 0.5f; });
     chunk.i32 (2).text ("After.xml").flag (true).flag (true).flag (true).flag (true).flag (true).text ("");
@@ -565,7 +542,7 @@ TEST_F (StateChunkTest, MoreChannelsThanAnInstanceHasAreReadPastWithANotice)
 
 TEST_F (StateChunkTest, AnArcadeChunkConvertsTheChannelsAndRebuildsTheEditor)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     const auto config = VandrelProcess::getConfigFile();
     config.deleteFile();
     p.mbEditorRebuildPending = false;
@@ -582,7 +559,7 @@ TEST_F (StateChunkTest, AnArcadeChunkConvertsTheChannelsAndRebuildsTheEditor)
 
 TEST_F (StateChunkTest, CabinetPathsChooseACabinetOnlyForALowerCaseDataFileExtension)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     const auto folder = gsCabinetFolder.get();
     for (const char* extension : {".obl", ".OBL"})
     {
@@ -611,7 +588,7 @@ TEST_F (StateChunkTest, CabinetPathsChooseACabinetOnlyForALowerCaseDataFileExten
 
 TEST_F (StateChunkTest, AMovedUserImpulseIsFoundAgainBelowTheUserImpulseFolder)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     const auto moved = makeFile ("current/IR/Amps/Cab.wav");
     p.setUserImpulseFolder (mRoot.getChildFile ("current/IR").getFullPathName());
 
@@ -628,7 +605,7 @@ TEST_F (StateChunkTest, AMovedUserImpulseIsFoundAgainBelowTheUserImpulseFolder)
 
 TEST_F (StateChunkTest, ALongPresetNameEndsTheRestoreBeforeTheFiltersAndTheTrailer)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     p.mFilterThread.setSearchText ("kept");
     waitForFilters (p, "kept", true, true);
     p.mfAudioParam[5][12] = 0.77f; // a channel the binary part does not restore
@@ -659,7 +636,7 @@ struct BadChunkCase
 
 TEST_F (StateChunkTest, MalformedChunksAreRejectedAndChangeNothing)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     p.setNumChannels (4, false);
     const float globals[3] = {0.1f, 0.9f, 0.0f};
     const auto valid = currentLayout (2, globals, [] (int, int) { return 0.3f; })
@@ -727,7 +704,7 @@ TEST_F (StateChunkTest, MalformedChunksAreRejectedAndChangeNothing)
 
 TEST_F (StateChunkTest, ValuesThatAreNotFiniteOrOutOfRangeAreCorrected)
 {
-    auto& p = create();
+    auto& p = createWithBrowser();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float globals[3] = {nan, 7.0f, 0.0f};
@@ -771,23 +748,17 @@ TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
     const auto audioText = blockTextOf (audioValues);
     const auto shortHost = blockTextOf (std::vector<float> (10, 0.625f));
 
-    auto textBlock = [] (const std::string& text)
-    {
-        juce::MemoryBlock block (text.data(), text.size());
-        block.append ("", 1);
-        return block;
-    };
     std::string deep;
     for (int i = 0; i < 200000; ++i)
         deep += "<a>";
 
     const TrailerCase cases[] = {
         {"complete", trailerFor (2, hostText, audioText), true, ""},
-        {"garbage", textBlock ("<<<not xml>>"), false, "does not parse"},
-        {"not UTF-8", textBlock ("<extraStateInfo \xff\xfe/>"), false, "not UTF-8"},
-        {"nested too deeply", textBlock (deep), false, "nested too deeply"},
+        {"garbage", zeroEnded ("<<<not xml>>"), false, "does not parse"},
+        {"not UTF-8", zeroEnded ("<extraStateInfo \xff\xfe/>"), false, "not UTF-8"},
+        {"nested too deeply", zeroEnded (deep), false, "nested too deeply"},
         {"without user-ir-offset",
-         textBlock ("<extraStateInfo><global-parameters><vandrel-parameters parametersCount=\"1403\">" +
+         zeroEnded ("<extraStateInfo><global-parameters><vandrel-parameters parametersCount=\"1403\">" +
                     hostText.toStdString() + "</vandrel-parameters></global-parameters></extraStateInfo>"),
          false, ""},
         {"size beyond any trailer", trailerFor (1, "99999999999." + hostText.substring (5), audioText), false,
@@ -798,7 +769,7 @@ TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.name);
-        auto& p = create();
+        auto& p = createWithBrowser();
         const int alignBefore = giUserImpulseAlignMode.load();
         auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
         withPlainTail (chunk).raw (tc.trailer);
@@ -823,18 +794,53 @@ TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
         {
             EXPECT_TRUE (mark.since().contains (tc.logged)) << mark.since();
         }
-        mProcessors.clear();
+        destroyAll();
         clearCabinetCatalogue();
         giUserImpulseAlignMode = 1;
     }
 
     // A text that carries fewer words than it counts sets only those it carries.
-    auto& p = create();
+    auto& p = createWithBrowser();
     auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
     withPlainTail (chunk).raw (
         trailerFor (1, "5612." + shortHost.fromFirstOccurrenceOf (".", false, false), audioText));
     load (p, chunk);
     EXPECT_EQ (p.mfVandrelParam[5], 0.625f);
     EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 12)], 0.25f);
+}
+
+//==============================================================================
+// A trailer that declares a document type is refused before it is parsed: the
+// XML parser expands the entities such a declaration defines, and one that
+// refers to itself grows without end.
+TEST_F (StateChunkTest, ATrailerDeclaringADocumentTypeIsRefusedAndChangesNothing)
+{
+    // A trailer that would otherwise be read (alignment 2), with its entity
+    // used; and a self-referring entity that must never reach the parser.
+    const std::string readable = "<extraStateInfo version=\"263172\"><global-parameters>"
+                                 "<user-ir-offset value=\"&two;\"/></global-parameters></extraStateInfo>";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } const cases[] = {
+        {"self-referring entity", "<!DOCTYPE r [<!ENTITY a \"&?a;\">]><r>&a;</r>"},
+        {"declared entity", "<!DOCTYPE extraStateInfo [<!ENTITY two \"2\">]>" + readable},
+        {"lower case, after the XML declaration",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!doctype extraStateInfo [<!ENTITY two \"2\">]>" + readable},
+    };
+
+    auto& p = createWithBrowser();
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        giUserImpulseAlignMode = 1;
+        const ProcessorState before (p);
+        const testhelpers::LogMark mark;
+        StateChunk::readTrailer (p, zeroEnded (tc.text));
+        EXPECT_TRUE (ProcessorState (p) == before);
+        EXPECT_TRUE (mark.since().contains ("declares a document type and is left out")) << mark.since();
+    }
+    giUserImpulseAlignMode = 1;
 }
 } // namespace

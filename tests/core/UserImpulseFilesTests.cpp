@@ -2,26 +2,17 @@
 // adding files to a channel's list, resolving stored names, the path a channel
 // plays, and giving a channel back its cabinet once the browser's lists and the
 // store information are there.
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 namespace
 {
-// A processor whose catalogue holds the two built-in cabinets.
-class UserImpulseFiles : public processortest::ProcessorTest
+class UserImpulseFiles : public processortest::BuiltInCatalogueTest
 {
 protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        useBuiltInCatalogue();
-    }
-
     void TearDown() override
     {
         gInternetInfosThread.giStoreInfoState = 0;
-        ProcessorTest::TearDown();
+        BuiltInCatalogueTest::TearDown();
     }
 
     // A .vur header whose byte 12 is the single-impulse flag.

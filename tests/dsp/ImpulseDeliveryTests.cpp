@@ -119,11 +119,11 @@ protected:
     VandrelSimulationHP& makeEngine (float wet)
     {
         auto channel = std::make_unique<Channel>();
-        channel->values[VandrelSimulationHP::kDescMikingOnOff] = 1.0f;
-        channel->values[VandrelSimulationHP::kDescMikingDryWet] = wet;
+        channel->values[kDescMikingOnOff] = 1.0f;
+        channel->values[kDescMikingDryWet] = wet;
         channel->engine = std::make_unique<VandrelSimulationHP> (nullptr, channel->values, 0);
         auto& engine = *channel->engine;
-        engine.parameterChanged (VandrelSimulationHP::kDescMikingDryWet);
+        engine.parameterChanged (kDescMikingDryWet);
         engine.setBlockSizeAndRate (kHostBlock, kRate);
         engine.prepare();
         // The tests deliver their impulses themselves: the thread's answer to

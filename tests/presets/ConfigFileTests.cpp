@@ -1,4 +1,4 @@
-#include "../core/TestHelpers.h"
+#include "support/TestHelpers.h"
 
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
@@ -39,7 +39,6 @@ protected:
 
     juce::File mRoot;
 };
-} // namespace
 
 TEST_F (ConfigFile, ReadsTheSettingsByTheirRules)
 {
@@ -109,3 +108,4 @@ TEST_F (ConfigFile, SavingWritesTheSettingsAndDropsTheTraceLevel)
     EXPECT_EQ (saved->getChildByName ("UserImpulses"), nullptr); // its folder does not exist
     processor.reset();
 }
+} // namespace

@@ -35,11 +35,10 @@ void UsersInfoFile::setFavourites (const juce::Array<CabinetListItem>& favourite
         mpCurrentUser->favourites = favourites;
 }
 
-// Reading the accounts (the file is scrambled with a key derived from the
-// machine) comes with the store's account handling; until then no default
-// user can be read from an existing file.
+// No default user is read, even from an existing file.
 bool readPrestashopInfosFile()
 {
+    // Not built yet: reading the accounts (the file is scrambled with a key derived from the machine).
     const std::lock_guard<std::mutex> lock (gUserAccountMutex);
     const auto path = gsUsersFilePath.get();
     const int code = (path.isEmpty() || !juce::File (path).existsAsFile()) ? kNoUsersFile : kNoDefaultUser;

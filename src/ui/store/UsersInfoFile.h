@@ -1,6 +1,8 @@
-// The local users file: the stored store accounts with their favourites, and
-// the account the process signs in with. One process-wide object, created on
-// first use and kept for the life of the library.
+// The local users file of stored store accounts with their favourites, and
+// the account the process signs in with. So far only the current user in
+// memory and the file's path exist: the file is neither read nor written. One
+// process-wide object, created on first use and kept for the life of the
+// library.
 #pragma once
 
 #include "cabinets/CabinetDescription.h"
@@ -21,6 +23,7 @@ struct UserForm
     juce::Array<CabinetListItem> favourites; // name, type and path filled
 };
 
+// Not built yet: reading and writing the users file (its accounts and favourites, scrambled).
 class UsersInfoFile
 {
 public:
@@ -62,9 +65,10 @@ extern std::mutex gUserAccountMutex;
 // The users file's name inside gsUsersFolder.
 extern const char* const gsUsersFileName;
 
-// Reads the default user of the users file into the current account and into
-// gsRequestLogin and gsRequestPassword. On failure logs
-// "readPrestashopInfosFile ret = <code>" and returns false.
+// Meant to read the default user of the users file into the current account
+// and into gsRequestLogin and gsRequestPassword. It reads nothing yet: it logs
+// "readPrestashopInfosFile ret = <code>" (2 no file, 12 no default user) and
+// returns false.
 bool readPrestashopInfosFile();
 
 // Clears the stored account and the request values, stops and resets the

@@ -1,0 +1,224 @@
+// Cabinet choices: the processor's copy of the catalogue, the channels'
+// browser selections and microphone slots, and the cabinet a "Miking Cabinet"
+// value selects, with the choices deferred to the message thread.
+#include "core/VandrelProcess.h"
+
+#include "cabinets/BuiltInCabinets.h"
+#include "cabinets/CabinetCatalogue.h"
+#include "dsp/VandrelSimulationHP.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+void VandrelProcess::copyCabinetCatalogue()
+{
+    // The copy is made outside the locks and swapped in under them: parameter
+    // calls on host threads and the audio thread read the processor's copy.
+    auto copy = gOfficialCabinets;
+    {
+        const juce::ScopedLock audioLock (getCallbackLock());
+        const juce::ScopedLock catalogueLock (mCatalogueLock);
+        mOfficialCabinets.swapWith (copy);
+        miNumOfficialCabinets = giNumOfficialCabinets;
+    }
+}
+
+void VandrelProcess::findCabSelectedToLoad (int c)
+{
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
+        return;
+
+    const int index = cabinetIndexFromValue (getParameter (hostIndexOf (c, kDescMikingCabinet)));
+    auto view = mFilterThread.lockResults();
+
+    if (mFilterThread.getPassState() == 2 && !view.mpAllItems->isEmpty())
+    {
+        for (const auto& item : *view.mpAllItems)
+        {
+            if (item.location != 0 || item.catalogueIndex != index)
+                continue;
+            if (mbArcadeMode && !item.isCabinet)
+                continue;
+            setCabSelected (item, c);
+            return;
+        }
+    }
+
+    CabinetListItem item;
+    item.valid = true;
+    item.location = 0;
+    item.catalogueIndex = index;
+    item.isCabinet = false;
+    item.instrumentType = 2;
+    visitCabinetRecord (c, index,
+                        [&item] (const CabinetDescription& cabinet, bool official)
+                        {
+                            item.name = cabinet.CabName;
+                            if (!official)
+                            {
+                                item.path = cabinet.CabPath;
+                                return;
+                            }
+                            item.isCabinet = true;
+                            item.sizeIndex = cabinet.CabSize;
+                            item.sizeLabel = juce::isPositiveAndBelow (cabinet.CabSize, 30)
+                                                 ? juce::String (gCabinetSizeNames[cabinet.CabSize])
+                                                 : juce::String();
+                            item.instrumentType = cabinet.CabType;
+                            item.description = cabinet.CabDsc;
+                            item.studio = cabinet.Studio;
+                            item.categories = cabinet.CabCatgs;
+                        });
+    setCabSelected (item, c);
+}
+
+void VandrelProcess::setCabSelected (const CabinetListItem& item, int c)
+{
+    if (c == -1)
+        c = miSelectedChannel;
+    if (juce::isPositiveAndBelow (c, kNumCabinetSlots))
+        mCabSelected[c] = item;
+}
+
+CabinetListItem VandrelProcess::getCabSelected (int c) const
+{
+    if (c == -1)
+        c = miSelectedChannel;
+    return juce::isPositiveAndBelow (c, kMaxChannels) ? mCabSelected[c] : mCabSelected[0];
+}
+
+void VandrelProcess::fillMicSlots (int c, const CabinetDescription& record)
+{
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
+        return;
+    // Built outside the lock and swapped in: a reader copies a name while it
+    // holds the lock, and neither side allocates there.
+    MicSlotInfo slots[kCabNumMicSlots];
+    for (int slot = 0; slot < kCabNumMicSlots; ++slot)
+    {
+        auto& info = slots[slot];
+        info.id = record.getMicId (slot);
+        info.imageIndex = record.getMicPictureIndex (slot);
+        info.name = info.shortName = record.getMicName (slot);
+    }
+    const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
+    for (int slot = 0; slot < kCabNumMicSlots; ++slot)
+        std::swap (mMicSlots[c][slot], slots[slot]);
+}
+
+void VandrelProcess::updateCabInfo (int c, const CabinetDescription& record)
+{
+    if (record.CabType == kCabTypeGuitar || record.CabType == kCabTypeBass)
+        fillMicSlots (c, record);
+    postMicSlotsChanged (c);
+}
+
+void VandrelProcess::postMicSlotsChanged (int c)
+{
+    if (hasEditorFrame() && c == miSelectedChannel)
+        mEventHandler.postEvent (kEventMicSlotsChanged, -1);
+}
+
+MicSlotInfo VandrelProcess::getMicSlot (int c, int slot) const
+{
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots) || !juce::isPositiveAndBelow (slot, kCabNumMicSlots))
+        return {};
+    const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
+    return mMicSlots[c][slot];
+}
+
+// Not built yet: scanning the user impulse folder into the channels' lists;
+// until then a channel's list holds the user impulses a state load or a
+// choice added to it.
+void VandrelProcess::scanUserImpulseFolder() {}
+
+bool VandrelProcess::isCabinetChoiceDeferredOnThisThread()
+{
+    return !juce::MessageManager::existsAndIsCurrentThread() && !ScopedLoadingFlag::isLoadingOnThisThread();
+}
+
+void VandrelProcess::applyDeferredCabinetChoices()
+{
+    const std::uint32_t channels = muDeferredCabinetChannels.exchange (0);
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        if ((channels & (1u << c)) == 0 || c >= miNumChannels)
+            continue;
+        const float value = mfAudioParam[c][kDescMikingCabinet];
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            applyCabinetValue (c, value);
+        }
+        selectCabinetItemForValue (c, value);
+    }
+}
+
+void VandrelProcess::postDeferredImpulseRequests()
+{
+    applyDeferredCabinetChoices();
+
+    // Under the callback lock, as every miking change is handed to a channel.
+    const juce::ScopedLock lock (getCallbackLock());
+    for (auto& engine : mpSimulation)
+        if (engine != nullptr)
+            engine->postDeferredImpulseRequest();
+}
+
+juce::String VandrelProcess::getCabinetNameForIndex (int c, int index) const
+{
+    juce::String name;
+    visitCabinetRecord (c, index, [&name] (const CabinetDescription& record, bool) { name = record.CabName; });
+    return name;
+}
+
+void VandrelProcess::applyCabinetValue (int channel, float value)
+{
+    const auto c = (size_t)channel;
+    auto* engine = mpSimulation[c].get();
+    juce::String path, name;
+    bool official = false;
+    visitCabinetRecord (channel, cabinetIndexFromValue (value),
+                        [&] (const CabinetDescription& record, bool isOfficial)
+                        {
+                            official = isOfficial;
+                            path = record.CabPath;
+                            if (isOfficial)
+                                name = record.CabName;
+                        });
+
+    // An installed cabinet already applied is not loaded again; the built-in
+    // ones and user impulses always are.
+    const bool builtIn = name == kBuiltInCabinetCaldora || name == kBuiltInCabinetMorvenna;
+    if (!official || path != msAppliedCabinetPath[c] || builtIn)
+    {
+        msAppliedCabinetPath[c] = path;
+        if (engine != nullptr && engine->selectCabinetFromParameter())
+            engine->reloadImpulse();
+    }
+}
+
+void VandrelProcess::selectCabinetItemForValue (int channel, float value)
+{
+    const auto c = (size_t)channel;
+    const int index = cabinetIndexFromValue (value);
+    bool official = false;
+    visitCabinetRecord (channel, index,
+                        [&official] (const CabinetDescription&, bool isOfficial) { official = isOfficial; });
+
+    if (official && index != mCabSelected[c].catalogueIndex)
+    {
+        auto view = mFilterThread.lockResults();
+        if (view.mpAllItems != nullptr)
+        {
+            for (const auto& item : *view.mpAllItems)
+            {
+                if (item.catalogueIndex == index)
+                {
+                    setCabSelected (item, channel);
+                    break;
+                }
+            }
+        }
+    }
+}

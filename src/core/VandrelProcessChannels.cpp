@@ -1,0 +1,246 @@
+// The channels' objects: building, replacing and retiring each channel's
+// engines, and the channels whose input spectra the others share.
+#include "core/VandrelProcess.h"
+
+#include "cabinets/ImpulseThread.h"
+#include "dsp/CFIRFilter.h"
+#include "dsp/Compressor.h"
+#include "dsp/ExciterFilter.h"
+#include "dsp/PowerAmpSimulation.h"
+#include "dsp/ReverbSimulation.h"
+#include "dsp/SixBandEqualizer.h"
+#include "dsp/VandrelPreviewSimuHP.h"
+#include "dsp/VandrelSimulationHP.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+void VandrelProcess::buildChannelEngines (int c)
+{
+    const RelaxedFloat* row = mfVandrelParam + kParamsPerChannel * c;
+    if (mpPowerAmp[(size_t)c] == nullptr)
+        mpPowerAmp[(size_t)c] = std::make_unique<PowerAmpSimulation> (this, row);
+    if (mpSimulation[(size_t)c] == nullptr)
+        mpSimulation[(size_t)c] = createChannelSimulation (this, row, c);
+    if (mpEqualizer[(size_t)c] == nullptr)
+        mpEqualizer[(size_t)c] = std::make_unique<SixBandEqualizer> (this, row);
+    if (mpExciter[(size_t)c] == nullptr)
+        mpExciter[(size_t)c] = std::make_unique<ExciterFilter> (this);
+    if (mpCompressor[(size_t)c] == nullptr)
+        mpCompressor[(size_t)c] = std::make_unique<Compressor> (this, row);
+    if (mpReverb[(size_t)c] == nullptr)
+        mpReverb[(size_t)c] = std::make_unique<ReverbSimulation> (this, row);
+}
+
+VandrelProcess::ChannelEngines VandrelProcess::makeChannelEngines (int c)
+{
+    const RelaxedFloat* row = mfVandrelParam + kParamsPerChannel * c;
+    ChannelEngines engines;
+    engines.powerAmp = std::make_unique<PowerAmpSimulation> (this, row);
+    engines.simulation = createChannelSimulation (this, row, c);
+    engines.equalizer = std::make_unique<SixBandEqualizer> (this, row);
+    engines.exciter = std::make_unique<ExciterFilter> (this);
+    engines.compressor = std::make_unique<Compressor> (this, row);
+    engines.reverb = std::make_unique<ReverbSimulation> (this, row);
+    return engines;
+}
+
+void VandrelProcess::retireChannelEngines (ChannelEngines engines)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return; // destroyed on return
+
+    // Until the timer comes, the old impulse thread delivers no more results
+    // for the channel.
+    if (engines.simulation != nullptr)
+        if (auto* thread = engines.simulation->getImpulseThread())
+            thread->signalThreadShouldExit();
+    const juce::ScopedLock lock (mRetiredEnginesLock);
+    mRetiredEngines.push_back (std::move (engines));
+}
+
+void VandrelProcess::deleteChannelEngines (int c)
+{
+    const auto slot = (size_t)c;
+    mpPowerAmp[slot].reset();
+    mpSimulation[slot].reset(); // stops the channel's impulse thread
+    mpEqualizer[slot].reset();
+    mpExciter[slot].reset();
+    mpCompressor[slot].reset();
+    mpReverb[slot].reset();
+}
+
+void VandrelProcess::deleteRemovedChannels()
+{
+    {
+        std::vector<ChannelEngines> retired;
+        {
+            const juce::ScopedLock lock (mRetiredEnginesLock);
+            retired.swap (mRetiredEngines);
+        }
+    }
+
+    const auto removed = mMixer.takeChannelsToDelete();
+    if (removed == 0)
+        return;
+
+    // Taken out of the processor under the callback lock, destroyed outside
+    // it: an engine stops its impulse thread, which may take a while.
+    std::array<ChannelEngines, kMaxChannels> taken;
+    std::uint32_t deleted = 0;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        for (int c = 0; c < kMaxChannels; ++c)
+        {
+            // A channel added again before its deletion keeps its engines.
+            if ((removed & (1u << c)) == 0 || c < miNumChannels || c < miMixedChannelCount)
+                continue;
+            const auto slot = (size_t)c;
+            taken[slot] = {std::move (mpPowerAmp[slot]), std::move (mpSimulation[slot]), std::move (mpEqualizer[slot]),
+                           std::move (mpExciter[slot]),  std::move (mpCompressor[slot]), std::move (mpReverb[slot])};
+            deleted |= 1u << c;
+        }
+    }
+
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        if ((deleted & (1u << c)) == 0)
+            continue;
+        auto& engines = taken[(size_t)c];
+        engines.powerAmp.reset();
+        engines.simulation.reset();
+        engines.equalizer.reset();
+        engines.exciter.reset();
+        engines.compressor.reset();
+        engines.reverb.reset();
+        const juce::ScopedLock lock (mCatalogueLock);
+        mUserImpulses[c].clear();
+    }
+}
+
+void VandrelProcess::updateSpectraSourceChannels()
+{
+    const int count = juce::jlimit (0, kMaxChannels, miNumChannels);
+    for (int side = 0; side < 2; ++side)
+    {
+        int first = -1, last = -1;
+        for (int c = side; c < count; c += 2)
+        {
+            last = c;
+            if (first < 0 && ChannelMixer::isChannelOn (mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)]))
+                first = c;
+        }
+        if (last < 0)
+            continue;
+        const int start = first >= 0 ? first : last;
+        int source = start;
+        if (!mbPowerAmpLinked)
+        {
+            for (int c = start; c < count; c += 2)
+            {
+                if (!ChannelMixer::isPowerAmpOn (mfVandrelParam[hostIndexOf (c, kDescPowerAmpOnOff)]))
+                {
+                    source = c;
+                    break;
+                }
+            }
+        }
+        miSpectraSourceChannel[side] = source;
+    }
+}
+
+//==============================================================================
+// The channel count: channels are added at the end, one at a time, with their
+// defaults and engines, and dropped from the end; the Arcade conversion's entry
+// and the hand-over of a channel's cabinet record.
+void VandrelProcess::setNumChannels (int count, bool notify)
+{
+    // Channels come in pairs, at least one pair.
+    count = juce::jlimit (2, kMaxChannels, count);
+    if (count == miNumChannels)
+        return;
+
+    while (miNumChannels < count)
+        addChannel();
+
+    // The dropped channels keep their engines until block processing has
+    // faded them out.
+    while (miNumChannels > count)
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        --miNumChannels;
+        updateSpectraSourceChannels();
+    }
+
+    if (notify && hasEditorFrame())
+        mEventHandler.postEvent (kEventChannelCountChanged, -1);
+}
+
+void VandrelProcess::addChannel()
+{
+    const int c = miNumChannels;
+    if (c >= kMaxChannels)
+        return;
+
+    // A channel removed a moment ago may still be fading out, its engines run
+    // by the mixer: its values change under the callback lock only, and its
+    // new engines are built and prepared beside the running ones, then
+    // swapped in under the lock. The new channel starts switched off.
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        initChannelValues (c);
+        mfVandrelParam[hostIndexOf (c, kDescChannelOnOff)] = 0.0f;
+    }
+    auto engines = makeChannelEngines (c);
+    prepareEngines (engines.powerAmp.get(), engines.simulation.get(), engines.equalizer.get(), engines.exciter.get(),
+                    engines.compressor.get(), engines.reverb.get());
+    findCabSelectedToLoad (c);
+
+    {
+        const auto slot = (size_t)c;
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (mpPowerAmp[slot], engines.powerAmp);
+        std::swap (mpSimulation[slot], engines.simulation);
+        std::swap (mpEqualizer[slot], engines.equalizer);
+        std::swap (mpExciter[slot], engines.exciter);
+        std::swap (mpCompressor[slot], engines.compressor);
+        std::swap (mpReverb[slot], engines.reverb);
+        ++miNumChannels;
+        updateSpectraSourceChannels();
+    }
+    // The engines it had, if any, go outside the lock.
+    retireChannelEngines (std::move (engines));
+}
+
+void VandrelProcess::initChannelValues (int c)
+{
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
+        return;
+
+    // Plain stores: nothing is applied. Channel 0 carries the globals.
+    for (int d = c == 0 ? 0 : kNumGlobalParams; d < kNumDescriptors; ++d)
+        mfVandrelParam[hostIndexOf (c, d)] = defaultHostValue (hostIndexOf (c, d));
+    for (int d = 0; d < kNumDescriptors; ++d)
+        mfAudioParam[c][d] = gParameterDescriptors[d].normalisedDefault;
+}
+
+void VandrelProcess::updateMicSlots (int c)
+{
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
+        return;
+    if (auto* engine = mpSimulation[(size_t)c].get())
+        engine->setCabinet (mChannelCabinet[c]);
+    fillMicSlots (c, mChannelCabinet[c]);
+    if (hasEditorFrame() && c == miSelectedChannel)
+        mEventHandler.postEvent (kEventMicSlotsChanged, -1);
+}
+
+void VandrelProcess::convertChannelsForArcadeMode (bool on)
+{
+    // Arcade mode works on channels 0 and 1 only.
+    // Not built yet: turning the simulation's settings into the Arcade
+    // controls and back (the Arcade conversion).
+    if (on)
+        setNumChannels (2, false);
+}

@@ -1,0 +1,128 @@
+// What the processor tells the editors: impulse updates, mode switches, the
+// workers' reports, and the timers that run on the message thread.
+#include "core/VandrelProcess.h"
+
+#include "core/Logging.h"
+#include "core/ProcessWideObjects.h"
+
+//==============================================================================
+void VandrelProcess::addImpulseUpdatedListener (ImpulseUpdatedListener* listener)
+{
+    mImpulseUpdatedListeners.add (listener);
+}
+
+void VandrelProcess::removeImpulseUpdatedListener (ImpulseUpdatedListener* listener)
+{
+    mImpulseUpdatedListeners.remove (listener);
+}
+
+void VandrelProcess::callImpulseUpdatedListeners (int c)
+{
+    mImpulseUpdatedListeners.callInOrder ([c] (ImpulseUpdatedListener& listener) { listener.impulseUpdated (c); });
+}
+
+void VandrelProcess::setArcadeMode (bool on, bool force)
+{
+    if (on == mbArcadeMode && !force)
+        return;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    setParameterNotifyingHost (kDescArcadeMode, on ? 1.0f : 0.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    mbArcadeMode = on;
+    requestEditorRebuild();
+    saveConfig();
+}
+
+void VandrelProcess::requestEditorRebuild()
+{
+    if (mbEditorRebuildPending)
+        return;
+    mbEditorRebuildPending = true;
+    startTimer (kEditorTimer, 100);
+}
+
+void VandrelProcess::updateStatusChanged (int)
+{
+    mEventHandler.postEvent (kEventUpdateCheckFinished, -1);
+}
+
+// Not built yet: a finished preview download loads the cabinet into the
+// store preview engine.
+void VandrelProcess::downloadThreadStatusChanged (int) {}
+
+void VandrelProcess::storeInfoChanged (int status, int argument)
+{
+    {
+        auto view = mFilterThread.lockResults();
+        writeLogAlways (gsLogText, "IIS Status Arg1 = %i Arg2 = %i", status, argument);
+        if (mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions) &&
+            gInternetInfosThread.giStoreInfoState == 2)
+            mFilterThread.requestUpdate (false);
+    }
+    mEventHandler.postEvent (kEventStoreInfoLoaded, -1);
+}
+
+void VandrelProcess::connectionStatusChanged (int status)
+{
+    writeLogAlways (gsLogText, "CT status Arg1 = %i", status);
+    mEventHandler.postEvent (kEventConnectionChanged, -1);
+}
+
+void VandrelProcess::filterThreadUpdated (FilterThread* thread)
+{
+    if (thread == nullptr)
+        return;
+
+    auto view = thread->lockResults();
+    if (!mbStorePageRequested && thread->getState() == 0)
+    {
+        for (int c = 0; c < miNumChannels; ++c)
+        {
+            for (const auto& item : *view.mpAllItems)
+            {
+                if (item.name == mCabSelected[c].name)
+                {
+                    setCabSelected (item, c);
+                    break;
+                }
+            }
+        }
+    }
+    if (hasEditorFrame())
+        mEventHandler.postEvent (kEventBrowserListsRebuilt, -1);
+}
+
+void VandrelProcess::handleSyncEvent()
+{
+    mFilterThread.requestUpdate (true);
+}
+
+void VandrelProcess::timerCallback (int timerID)
+{
+    if (timerID == kChannelCleanupTimer)
+    {
+        deleteRemovedChannels();
+        return;
+    }
+
+    if (timerID == kParameterTraceTimer)
+    {
+        writeQueuedParameterTraces();
+        return;
+    }
+
+    if (timerID == kDeferredImpulseTimer)
+    {
+        postDeferredImpulseRequests();
+        return;
+    }
+
+    // The editor's content is rebuilt once it has a frame; with none the
+    // rebuild stays pending.
+    if (timerID == kEditorTimer && mbEditorRebuildPending && hasEditorFrame())
+    {
+        // Not built yet: putting the page of the current mode into the frame.
+        mbEditorRebuildPending = false;
+        stopTimer (kEditorTimer);
+    }
+}

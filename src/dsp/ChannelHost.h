@@ -1,0 +1,45 @@
+// What a channel's convolution engine needs from the plug-in around it: the
+// host's rate and block size, the cabinet records its channel can choose from,
+// and where to report what became of the channel's cabinet and impulse. The
+// processor implements it; an engine built without a host (tests, benchmarks,
+// tools) runs from its own rate, selects no cabinet and reports nothing.
+#pragma once
+
+class CabinetDescription;
+
+class ChannelHost
+{
+public:
+    // The host's sample rate and block size as it last set them (0 before);
+    // any thread, the audio thread included: no lock, no allocation.
+    virtual double getHostRate() const noexcept = 0;
+    virtual int getHostBlockSize() const noexcept = 0;
+
+    // Copies into record the record that a cabinet index names for a channel:
+    // a catalogue cabinet below the host's count of official cabinets, one of
+    // the channel's user impulses from there on. False, and record left as it
+    // was, when the index names neither. Takes the host's catalogue lock.
+    virtual bool copyCabinetRecord (int channel, int index, CabinetDescription& record) const = 0;
+
+    // The channel's engine took record as its cabinet.
+    virtual void cabinetSelected (int channel, const CabinetDescription& record) = 0;
+
+    // The channel's cabinet value names no record. Called under the host's
+    // callback lock: must not ask the framework for any lock.
+    virtual void cabinetNotFound (int channel) = 0;
+
+    // Marks the channel's impulse unusable (its block is then played dry) or
+    // usable again. Any thread, the impulse thread's delivery included.
+    virtual void setImpulseUnavailable (int channel, bool unavailable) noexcept = 0;
+
+    // Whether Overload is on in any channel in use. Audio thread: no lock.
+    virtual bool isOverloadOnInAnyChannel() = 0;
+
+    // The channel's engine installed a new impulse; called on the thread that
+    // delivered it. The host tells whoever shows the impulse later, on the
+    // message thread, and nobody once it is gone.
+    virtual void channelImpulseUpdated (int channel) = 0;
+
+protected:
+    ~ChannelHost() = default;
+};

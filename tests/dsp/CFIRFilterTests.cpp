@@ -1,0 +1,420 @@
+// The single-rate FIR filters in both forms against a direct convolution, and
+// the twofold resamplers with the half-band table: impulse and step responses,
+// the frequency response (flat passband, attenuated images and aliases), the
+// delay of a round trip, and streams cut into blocks of any length.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+#include "dsp/CFIRFilter.h"
+#include "support/ScopedSseLevel.h"
+#include "support/TestSignals.h"
+
+namespace
+{
+using TestSignals::randomSignal;
+
+std::vector<float> sine (int n, double cyclesPerSample, double phase = 0.0)
+{
+    std::vector<float> x ((size_t)n);
+    for (int i = 0; i < n; ++i)
+        x[(size_t)i] = (float)std::sin (2.0 * M_PI * cyclesPerSample * i + phase);
+    return x;
+}
+
+// A signal well inside the passband of the channel rate: a few sines below
+// 0.3 cycles per channel-rate sample.
+std::vector<float> bandLimited (int n, double cyclesPerSampleScale)
+{
+    const double freqs[] = {0.013, 0.071, 0.137, 0.219, 0.287};
+    std::vector<float> x ((size_t)n, 0.0f);
+    for (int k = 0; k < 5; ++k)
+    {
+        const auto part = sine (n, freqs[k] * cyclesPerSampleScale, 0.7 * k);
+        for (int i = 0; i < n; ++i)
+            x[(size_t)i] += 0.2f * part[(size_t)i];
+    }
+    return x;
+}
+
+// Amplitude of the component at cyclesPerSample over samples [from, from + count).
+double amplitudeAt (const std::vector<float>& x, int from, int count, double cyclesPerSample)
+{
+    std::complex<double> sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (double)x[(size_t)(from + i)] * std::polar (1.0, -2.0 * M_PI * cyclesPerSample * i);
+    return 2.0 * std::abs (sum) / count;
+}
+
+double toDb (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
+std::unique_ptr<CFIRFilter_gen> makeFir (bool vectorised, int taps, const float* coefficients)
+{
+    if (vectorised)
+        return std::make_unique<CFIRFilter_sse> (taps, coefficients);
+    return std::make_unique<CFIRFilter_fpu> (taps, coefficients);
+}
+
+std::vector<float> upsampled (CFIRFilter_Polyphase_gen& r, const std::vector<float>& in)
+{
+    std::vector<float> out (2 * in.size());
+    r.upsample ((int)in.size(), out.data(), in.data());
+    return out;
+}
+
+std::vector<float> downsampled (CFIRFilter_Polyphase_gen& r, const std::vector<float>& in)
+{
+    std::vector<float> out (in.size() / 2);
+    r.downsample ((int)out.size(), out.data(), in.data());
+    return out;
+}
+
+// The sum of the odd taps (the level of the odd outputs of an upsampled constant / 2).
+float oddTapSum()
+{
+    float sum = 0.0f;
+    for (int k = 1; k < kHalfBandTaps; k += 2)
+        sum += gfHalfBandTable[k];
+    return sum;
+}
+
+//==============================================================================
+class CFIRFilterForms : public testing::TestWithParam<bool>
+{
+};
+
+// Tap counts around the group size of four catch a wrong padding or shift.
+TEST_P (CFIRFilterForms, ComputeTheDirectConvolutionForAnyTapCount)
+{
+    for (int taps : {1, 3, 4, 5, 7, 8, 12, 13, 25})
+    {
+        const auto coefficients = randomSignal (taps, 100u + (unsigned)taps);
+        const auto input = randomSignal (300, 7u);
+        auto fir = makeFir (GetParam(), taps, coefficients.data());
+
+        for (int n = 0; n < (int)input.size(); ++n)
+        {
+            double expected = 0.0;
+            for (int j = 0; j < taps && j <= n; ++j)
+                expected += (double)coefficients[(size_t)j] * input[(size_t)(n - j)];
+            ASSERT_NEAR (fir->processSample (input[(size_t)n]), expected, 1.0e-5) << taps << " taps, sample " << n;
+        }
+    }
+}
+
+TEST_P (CFIRFilterForms, ResetSilencesTheHistory)
+{
+    const auto coefficients = randomSignal (12, 3u);
+    auto fir = makeFir (GetParam(), 12, coefficients.data());
+    for (float x : randomSignal (40, 4u))
+        fir->processSample (x);
+    fir->reset();
+    EXPECT_FLOAT_EQ (fir->processSample (1.0f), coefficients[0]);
+    EXPECT_FLOAT_EQ (fir->processSample (0.0f), coefficients[1]);
+}
+
+TEST_P (CFIRFilterForms, SimplifiedCentreBranchIsASixSampleDelay)
+{
+    std::unique_ptr<CFIRFilter_gen> centre;
+    const float coefficients[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f};
+    if (GetParam())
+        centre = std::make_unique<CFIRFilter_Simplified_sse> (coefficients);
+    else
+        centre = std::make_unique<CFIRFilter_Simplified_fpu> (coefficients);
+
+    const auto input = randomSignal (50, 9u);
+    for (int n = 0; n < 50; ++n)
+    {
+        const float expected = n >= 6 ? 0.5f * input[(size_t)(n - 6)] : 0.0f;
+        ASSERT_EQ (centre->processSample (input[(size_t)n]), expected) << "sample " << n;
+    }
+
+    // Reset clears the ring whatever its position.
+    centre->reset();
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ (centre->processSample (1.0f), 0.0f);
+    EXPECT_EQ (centre->processSample (1.0f), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (HalfBand, CFIRFilterForms, testing::Bool(),
+                          [] (const testing::TestParamInfo<bool>& p)
+                          { return p.param ? std::string ("sse") : std::string ("fpu"); });
+
+TEST (CFIRFilterForms, VectorisedAndPlainFormsAgree)
+{
+    const auto input = randomSignal (2000, 11u);
+    CFIRFilter_sse sse (kHalfBandTaps, gfHalfBandTable);
+    CFIRFilter_fpu fpu (kHalfBandTaps, gfHalfBandTable);
+    for (float x : input)
+        ASSERT_NEAR (sse.processSample (x), fpu.processSample (x), 1.0e-6f);
+}
+
+//==============================================================================
+// The resamplers of both forms, made through the factory under the SSE level
+// that selects them.
+class CFIRFilterResamplers : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ScopedSseLevel level (GetParam());
+        mpResampler = createHalfBandResampler();
+        mpOther = createHalfBandResampler();
+    }
+
+    std::unique_ptr<CFIRFilter_Polyphase_gen> mpResampler;
+    std::unique_ptr<CFIRFilter_Polyphase_gen> mpOther;
+};
+
+TEST_P (CFIRFilterResamplers, FactoryFollowsTheSseLevel)
+{
+    const bool vectorised = dynamic_cast<CFIRFilter_Polyphase_sse*> (mpResampler.get()) != nullptr;
+    const bool plain = dynamic_cast<CFIRFilter_Polyphase_fpu*> (mpResampler.get()) != nullptr;
+    EXPECT_EQ (vectorised, GetParam() >= 1);
+    EXPECT_EQ (plain, GetParam() == 0);
+}
+
+TEST_P (CFIRFilterResamplers, UpsampledImpulseIsTwiceTheTable)
+{
+    std::vector<float> impulse (40, 0.0f);
+    impulse[0] = 1.0f;
+    const auto out = upsampled (*mpResampler, impulse);
+    for (int k = 0; k < (int)out.size(); ++k)
+    {
+        const float expected = k < kHalfBandTaps ? 2.0f * gfHalfBandTable[k] : 0.0f;
+        ASSERT_FLOAT_EQ (out[(size_t)k], expected) << "output " << k;
+    }
+}
+
+TEST_P (CFIRFilterResamplers, ConstantsSettleAtUnity)
+{
+    const std::vector<float> ones (64, 1.0f);
+
+    const auto up = upsampled (*mpResampler, ones);
+    for (int k = 2 * 12; k < (int)up.size(); k += 2)
+    {
+        ASSERT_FLOAT_EQ (up[(size_t)k], 2.0f * gfHalfBandTable[kHalfBandCentre]);
+        ASSERT_NEAR (up[(size_t)k + 1], 2.0f * oddTapSum(), 1.0e-6f);
+        ASSERT_NEAR (up[(size_t)k], 1.0f, 1.0e-3f);
+        ASSERT_NEAR (up[(size_t)k + 1], 1.0f, 1.0e-3f);
+    }
+
+    const auto down = downsampled (*mpOther, ones);
+    for (int i = 12; i < (int)down.size(); ++i)
+        ASSERT_NEAR (down[(size_t)i], 1.0f, 1.0e-6f) << "output " << i;
+}
+
+TEST_P (CFIRFilterResamplers, ZeroCountDoesNothing)
+{
+    float out[2] = {5.0f, 6.0f};
+    const float in[2] = {1.0f, 1.0f};
+    mpResampler->upsample (0, out, in);
+    mpResampler->downsample (0, out, in);
+    EXPECT_EQ (out[0], 5.0f);
+    EXPECT_EQ (out[1], 6.0f);
+
+    // Nothing entered the history either: an impulse still gives the table.
+    float impulseOut[2] = {};
+    mpResampler->upsample (1, impulseOut, in);
+    EXPECT_FLOAT_EQ (impulseOut[0], 2.0f * gfHalfBandTable[0]);
+    EXPECT_FLOAT_EQ (impulseOut[1], 2.0f * gfHalfBandTable[1]);
+}
+
+TEST_P (CFIRFilterResamplers, ResetRestoresSilentHistory)
+{
+    const auto noise = randomSignal (100, 21u);
+    upsampled (*mpResampler, noise);
+    downsampled (*mpOther, noise);
+    mpResampler->reset();
+    mpOther->reset();
+
+    std::vector<float> impulse (20, 0.0f);
+    impulse[0] = 1.0f;
+    const auto up = upsampled (*mpResampler, impulse);
+    EXPECT_FLOAT_EQ (up[1], 2.0f * gfHalfBandTable[1]);
+    EXPECT_FLOAT_EQ (up[12], 2.0f * gfHalfBandTable[12]);
+
+    // Downsampling an impulse at an even input gives the even taps, at an odd
+    // input (the held value) the odd taps.
+    std::vector<float> highImpulse (40, 0.0f);
+    highImpulse[1] = 1.0f;
+    const auto down = downsampled (*mpOther, highImpulse);
+    for (int i = 0; i < (int)down.size(); ++i)
+    {
+        const int k = 2 * i - 1;
+        const float expected = (k >= 0 && k < kHalfBandTaps) ? gfHalfBandTable[k] : 0.0f;
+        ASSERT_FLOAT_EQ (down[(size_t)i], expected) << "output " << i;
+    }
+}
+
+// Frequencies in cycles per channel-rate sample (upsampling input, downsampling output).
+struct ToneCase
+{
+    double cycles;
+    double passbandToleranceDb; // largest deviation of the wanted tone from 0 dB
+    double minimumRejectionDb;  // image (upsampling) or alias (downsampling)
+};
+
+class CFIRFilterResamplerResponse : public testing::TestWithParam<std::tuple<int, ToneCase>>
+{
+};
+
+TEST_P (CFIRFilterResamplerResponse, UpsamplingKeepsThePassbandAndRejectsTheImage)
+{
+    ScopedSseLevel level (std::get<0> (GetParam()));
+    const auto tone = std::get<1> (GetParam());
+    auto resampler = createHalfBandResampler();
+
+    const int settle = 64;
+    const int count = 2000; // tone and image complete whole cycles at these frequencies
+    const auto out = upsampled (*resampler, sine (settle + count / 2, tone.cycles));
+
+    const double wanted = amplitudeAt (out, 2 * settle, count, tone.cycles / 2.0);
+    const double image = amplitudeAt (out, 2 * settle, count, (1.0 - tone.cycles) / 2.0);
+    EXPECT_NEAR (toDb (wanted), 0.0, tone.passbandToleranceDb);
+    EXPECT_LT (toDb (image), -tone.minimumRejectionDb);
+}
+
+TEST_P (CFIRFilterResamplerResponse, DownsamplingKeepsThePassbandAndRejectsTheAlias)
+{
+    ScopedSseLevel level (std::get<0> (GetParam()));
+    const auto tone = std::get<1> (GetParam());
+    const int settle = 64;
+    const int count = 1000;
+
+    auto passResampler = createHalfBandResampler();
+    const auto pass = downsampled (*passResampler, sine (2 * (settle + count), tone.cycles / 2.0));
+    EXPECT_NEAR (toDb (amplitudeAt (pass, settle, count, tone.cycles)), 0.0, tone.passbandToleranceDb);
+
+    // A tone above the channel rate's Nyquist folds onto the same frequency.
+    auto aliasResampler = createHalfBandResampler();
+    const auto alias = downsampled (*aliasResampler, sine (2 * (settle + count), (1.0 - tone.cycles) / 2.0));
+    EXPECT_LT (toDb (amplitudeAt (alias, settle, count, tone.cycles)), -tone.minimumRejectionDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (HalfBand, CFIRFilterResamplerResponse,
+                          testing::Combine (testing::Values (0, 2),
+                                            testing::Values (ToneCase{0.05, 0.01, 60.0}, ToneCase{0.2, 0.02, 55.0},
+                                                             ToneCase{0.3, 0.03, 50.0}, ToneCase{0.35, 0.06, 43.0})),
+                          [] (const testing::TestParamInfo<std::tuple<int, ToneCase>>& p)
+                          {
+                              const int permille = (int)std::lround (1000.0 * std::get<1> (p.param).cycles);
+                              return std::string (std::get<0> (p.param) == 0 ? "fpu_" : "sse_") + "tone" +
+                                     std::to_string (permille);
+                          });
+
+// Upsampling then downsampling delays by 12 channel-rate samples (two halves
+// of the 25-tap filter's centre delay at the high rate); the other order by
+// 24 host-rate samples. Signals inside the passband come back unchanged.
+TEST_P (CFIRFilterResamplers, UpThenDownIsATwelveSampleDelay)
+{
+    const int n = 3000;
+    const auto x = bandLimited (n, 1.0);
+    const auto back = downsampled (*mpOther, upsampled (*mpResampler, x));
+
+    double worst = 0.0;
+    for (int i = 64; i < n; ++i)
+        worst = std::max (worst, (double)std::fabs (back[(size_t)i] - x[(size_t)(i - 12)]));
+    EXPECT_LT (worst, 0.01);
+
+    mpResampler->reset();
+    mpOther->reset();
+    std::vector<float> impulse (64, 0.0f);
+    impulse[0] = 1.0f;
+    const auto response = downsampled (*mpOther, upsampled (*mpResampler, impulse));
+    const auto peak = std::max_element (response.begin(), response.end()) - response.begin();
+    EXPECT_EQ (peak, 12);
+}
+
+TEST_P (CFIRFilterResamplers, DownThenUpIsATwentyFourSampleDelay)
+{
+    const int n = 6000;
+    const auto x = bandLimited (n, 0.5); // inside the passband of the half rate
+    const auto back = upsampled (*mpOther, downsampled (*mpResampler, x));
+
+    double worst = 0.0;
+    for (int i = 128; i < n; ++i)
+        worst = std::max (worst, (double)std::fabs (back[(size_t)i] - x[(size_t)(i - 24)]));
+    EXPECT_LT (worst, 0.01);
+}
+
+TEST_P (CFIRFilterResamplers, TwoHalfStepsEqualOneDownsamplingStep)
+{
+    const auto x = randomSignal (200, 31u);
+    const auto whole = downsampled (*mpResampler, x);
+    for (int i = 0; i < 100; ++i)
+    {
+        const float out = mpOther->downsampleEvenSample (x[(size_t)(2 * i)]);
+        mpOther->downsampleOddSample (x[(size_t)(2 * i + 1)]);
+        ASSERT_EQ (out, whole[(size_t)i]) << "output " << i;
+    }
+}
+
+// Host blocks of odd and even lengths at twice the channel rate: every block
+// gets all of its output samples, and the stream equals the one of a host
+// that sends even blocks only.
+TEST_P (CFIRFilterResamplers, HostBlocksOfAnyLengthGiveTheSameStream)
+{
+    const int total = 1200;
+    const auto x = randomSignal (total, 41u);
+
+    std::vector<float> reference (total);
+    {
+        ScopedSseLevel level (GetParam());
+        auto down = createHalfBandResampler();
+        auto up = createHalfBandResampler();
+        std::vector<float> half (total / 2);
+        down->downsample (total / 2, half.data(), x.data());
+        up->upsample (total / 2, reference.data(), half.data());
+    }
+
+    const int lengths[] = {1, 1, 2, 7, 64, 3, 128, 1, 5, 33, 2, 513, 17, 1, 255, 167};
+    bool midPair = false;
+    float carried = 0.0f;
+    std::vector<float> streamed ((size_t)total, -100.0f);
+    std::vector<float> half (1024);
+    int at = 0;
+    for (int n : lengths)
+    {
+        ASSERT_LE (at + n, total);
+        const int m = downsampleHostBlock (*mpResampler, midPair, n, half.data(), x.data() + at);
+        EXPECT_EQ (m, halfRateCount (midPair, n));
+        upsampleHostBlock (*mpOther, midPair, n, streamed.data() + at, half.data(), carried);
+        midPair = nextStartsMidPair (midPair, n);
+        at += n;
+    }
+    ASSERT_EQ (at, total);
+
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ (streamed[(size_t)i], reference[(size_t)i]) << "sample " << i;
+}
+
+TEST (CFIRFilterHalfRateBlocks, CountSamplesAcrossPairs)
+{
+    struct Case
+    {
+        bool midPair;
+        int n;
+        int count;
+        bool nextMidPair;
+    };
+    const Case cases[] = {{false, 0, 0, false}, {false, 1, 1, true},      {true, 1, 0, false},
+                          {false, 2, 1, false}, {true, 2, 1, true},       {false, 5, 3, true},
+                          {true, 5, 2, false},  {false, 512, 256, false}, {true, 512, 256, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (halfRateCount (c.midPair, c.n), c.count) << c.midPair << " " << c.n;
+        EXPECT_EQ (nextStartsMidPair (c.midPair, c.n), c.nextMidPair) << c.midPair << " " << c.n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HalfBand, CFIRFilterResamplers, testing::Values (0, 1, 2),
+                          [] (const testing::TestParamInfo<int>& p) { return "SseLevel" + std::to_string (p.param); });
+} // namespace
