@@ -593,8 +593,9 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
             mOnBankWritten();
 
         // A newer impulse that comes before the audio thread took the previous
-        // one replaces it; that bank was never read.
-        const int previous = miPublishedBank.exchange (bank, std::memory_order_acq_rel);
+        // one replaces it; that bank was never read. Sequentially consistent,
+        // as the audio thread's double look at the end of a crossfade needs.
+        const int previous = miPublishedBank.exchange (bank);
         if (previous >= 0)
             releaseBank (previous);
         mbNewImpulseReady = true;
