@@ -225,9 +225,14 @@ void VandrelProcess::prepareEngines (PowerAmpSimulation* powerAmp, VandrelSimula
         return;
 
     const double rate = channelRateForHostRate (miHostSampleRate);
+    // The longest block at the channel rate: a host block of the prepared
+    // size, doubled when upsampling (an odd pair left open adds one sample
+    // when downsampling, within the host block's length).
+    const int maxBlock = VandrelSimulationHP::internalBlockSize (miHostBlockSize, miHostSampleRate) + 1;
     if (powerAmp != nullptr)
     {
         powerAmp->setSampleRate (rate);
+        powerAmp->setMaxBlockSize (maxBlock);
         powerAmp->updateAllParameters();
     }
     if (engine != nullptr)
@@ -238,18 +243,24 @@ void VandrelProcess::prepareEngines (PowerAmpSimulation* powerAmp, VandrelSimula
     if (equalizer != nullptr)
     {
         equalizer->setSampleRate (rate);
+        equalizer->setMaxBlockSize (maxBlock);
         equalizer->updateAllParameters();
     }
     if (exciter != nullptr)
+    {
         exciter->setSampleRate (rate);
+        exciter->setMaxBlockSize (maxBlock);
+    }
     if (compressor != nullptr)
     {
         compressor->setSampleRate (rate);
+        compressor->setMaxBlockSize (maxBlock);
         compressor->updateAllParameters();
     }
     if (reverb != nullptr)
     {
         reverb->setSampleRate (rate);
+        reverb->setMaxBlockSize (maxBlock);
         reverb->updateAllParameters();
     }
 }

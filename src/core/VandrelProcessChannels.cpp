@@ -156,8 +156,9 @@ void VandrelProcess::updateSpectraSourceChannels()
 // and the hand-over of a channel's cabinet record.
 void VandrelProcess::setNumChannels (int count, bool notify)
 {
-    // Channels come in pairs, at least one pair.
-    count = juce::jlimit (2, kMaxChannels, count);
+    // Channels come in pairs, at least one pair: an odd count takes the whole
+    // last pair, so that no channel is counted and saved but never mixed.
+    count = juce::jlimit (2, kMaxChannels, count + (count & 1));
     if (count == miNumChannels)
         return;
 

@@ -35,6 +35,12 @@ public:
     // Whether Overload is on in any channel in use. Audio thread: no lock.
     virtual bool isOverloadOnInAnyChannel() = 0;
 
+    // The block crossfade ramp of the block being processed: entry i of a
+    // block of n samples is i / (n - 1), from exactly 0 to exactly 1; the
+    // stages read it for their on/off and parameter crossfades. Audio thread,
+    // during a block; null before the first block is prepared.
+    virtual const float* getCrossfadeRamp() const noexcept = 0;
+
     // The channel's engine installed a new impulse; called on the thread that
     // delivered it. The host tells whoever shows the impulse later, on the
     // message thread, and nobody once it is gone.
@@ -42,4 +48,29 @@ public:
 
 protected:
     ~ChannelHost() = default;
+};
+
+// The block crossfade weight of sample i for a stage: the host's ramp, or
+// without a host the same values i / (n - 1) computed per sample (1 for a
+// one-sample block). Audio thread; no allocation.
+class BlockCrossfade
+{
+public:
+    BlockCrossfade (const ChannelHost* host, int numSamples) noexcept
+        : mpRamp (host != nullptr ? host->getCrossfadeRamp() : nullptr),
+          mfStep (numSamples > 1 ? 1.0f / (float)(numSamples - 1) : 0.0f), mbSingle (numSamples <= 1)
+    {
+    }
+
+    float operator() (int i) const noexcept
+    {
+        if (mpRamp != nullptr)
+            return mpRamp[i];
+        return mbSingle ? 1.0f : (float)i * mfStep;
+    }
+
+private:
+    const float* mpRamp;
+    float mfStep;
+    bool mbSingle;
 };

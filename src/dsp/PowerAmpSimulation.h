@@ -1,6 +1,10 @@
-// A channel's power-amplifier stage (eight tube models).
-// So far it keeps no state and passes the signal through unchanged.
+// A channel's power-amplifier stage: input gain, a soft clipper inside a
+// feedback loop solved per sample, sag on the push-pull models, a tone filter
+// and an output gain. Parameter changes reach the audio through 512-sample
+// ramps, tone-filter changes through a 512-sample crossfade.
 #pragma once
+
+#include "core/ParameterTables.h"
 
 class ChannelHost;
 class RelaxedFloat;
@@ -8,18 +12,56 @@ class RelaxedFloat;
 class PowerAmpSimulation
 {
 public:
+    static constexpr int kRampLength = 512;
+
     PowerAmpSimulation (ChannelHost* host, const RelaxedFloat* channelValues);
 
-    void setSampleRate (double rate) { mdSampleRate = rate; }
+    void setSampleRate (double rate);
+    // The longest block the stage will be given. The stage mixes its wet
+    // signal per sample and keeps no block buffer, so nothing is sized here.
+    void setMaxBlockSize (int numSamples) { miMaxBlockSize = numSamples; }
     void parameterChanged (int descriptor);
     void updateAllParameters();
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
 
+    void recompute (bool immediate);
+    // Moves the value read at position to `to` in exactly 512 samples (all
+    // entries at once when immediate); entry 512 keeps the target.
+    static void fillParameterRamp (float ramp[kRampLength + 1], int position, float from, float to, bool immediate);
+
     ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
+    int miMaxBlockSize = 0;
+
+    float mfSamplePeriod = 0.0f;
+    TubeModel mTube{};
+    float mfVolume = 1.0f;
+    float mfVolumePower = 1.0f;
+    float mfModelValue = 0.0f;
+    int miModel = 0;
+    float mfPresence = 0.5f;
+    float mfDepth = 0.0f;
+    float mfCharacter = 1.0f;
     bool mbOn = false;
     bool mbSwitching = false;
+    float mfPreviousInput = 0.0f;
+    float mfEnvelopePower = 0.0f;
+    float mfEnvelope = 0.0f;
+    int miRampIndex = 0;
+    float mfAttackCoef = 0.0f;
+    float mfReleaseCoef = 0.0f;
+    float mfEnvelopeCoef = 0.0f;
+    float mfSagThreshold = 0.0f;
+    float mfBias = 0.0f;
+    float mfState = 0.0f;
+    float mFilterState[2]{};
+    float mFilter[5]{};
+    float mNewFilterState[2]{};
+    int miFilterFade = 0;
+    float mNewFilter[5]{};
+    // R0 input gain, R1 output gain, R2 damping, R3 rate, R4 feedback.
+    float mRamps[5][kRampLength + 1]{};
 };

@@ -1,6 +1,10 @@
-// A channel's algorithmic reverb with room models.
-// So far it keeps no state and passes the signal through unchanged.
+// A channel's algorithmic reverb with room models: the signal is decimated by
+// two, runs through six damped comb lines and one allpass at half the channel
+// rate, is interpolated back and mixed with the dry signal. Switching it on or
+// off crossfades over one block.
 #pragma once
+
+#include <vector>
 
 class ChannelHost;
 class RelaxedFloat;
@@ -8,21 +12,70 @@ class RelaxedFloat;
 class ReverbSimulation
 {
 public:
+    static constexpr int kNumCombLines = 6;
+    static constexpr int kLineSize = 16384; // every line, a power of two
+    static constexpr int kLineMask = kLineSize - 1;
+    static constexpr int kCustomRoom = 8;
+
     ReverbSimulation (ChannelHost* host, const RelaxedFloat* channelValues);
 
-    void setSampleRate (double rate) { mdSampleRate = rate; }
+    void setSampleRate (double rate);
+    // The longest block the stage will be given: the wet buffer is sized here,
+    // never in process (preparation; processing is suspended). Longer blocks
+    // are still processed, in pieces.
+    void setMaxBlockSize (int numSamples);
     void parameterChanged (int descriptor);
     void updateAllParameters();
+    void updateRoom();
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
-    // The delay, feedback and low-pass values (0..1) of a custom room, which
-    // the processor writes back into the room parameters; false when there is none.
+    // The delay, feedback and low-pass values (0..1) the reverb last took for
+    // the custom room, which the processor writes back into the room
+    // parameters; false while it has taken none.
     bool getCustomRoom (float (&values)[3]) const;
 
     ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
-    double mdSampleRate = 0.0;
     bool mbOn = false;
+    int miRoom = 0;
+    // Custom-room values, taken only while the room is the custom one or by the full update.
+    float mfDelay = 0.0f, mfFeedback = 0.0f, mfLowpass = 0.0f;
+    bool mbCustomRoomTaken = false;
+    float mfDryWet = 0.0f;
     bool mbSwitching = false;
+    int miMaxBlockSize = 0;
+    int miWetLength = 0;
+    std::vector<float> mpWet; // the wet block, sized outside process
+
+    // Six comb lines and the allpass line, all written at one shared position.
+    float mDelayMemory[kNumCombLines + 1][kLineSize];
+    int miLineLength[kNumCombLines] = {};
+    float mfLineFeedback[kNumCombLines] = {};
+    float mfLineDamping[kNumCombLines] = {};
+    float mfLineState[kNumCombLines] = {};
+    int miAllpassLength = 0;
+    float mfAllpassGain = 0.0f;
+    int miWriteIndex = kLineMask; // counts down
+    float mfDryGain = 0.0f, mfWetGain = 0.0f;
+
+    // 0.5, then the odd taps h1 .. h6, h6 .. h1 of the half-band filter.
+    float mfHalfBandTaps[13] = {};
+    float mDecimatorEven[7] = {};   // ring of even input samples
+    float mDecimatorOdd[12] = {};   // the last twelve odd inputs, oldest first
+    float mInterpolator[12] = {};   // the last twelve network outputs, oldest first
+    float mfDecimatorOddOut = 0.0f; // odd-branch sum of the previous pair
+    int miDecimatorIndex = 0;
+    float mfHalfRate = 0.0f;
+
+    // A block may end between the two samples of a pair: the pair's network
+    // step is then done and the odd sample's wet part waits here.
+    bool mbOddSampleDue = false;
+    float mfOddWetDue = 0.0f;
+
+private:
+    float readValue (int descriptor) const;
+    void loadTaps();
+    float processEvenSample (float x0);
+    float processOddSample (float x1);
 };

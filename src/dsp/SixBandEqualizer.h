@@ -11,6 +11,9 @@ public:
     SixBandEqualizer (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate) { mdSampleRate = rate; }
+    // The longest block the stage will be given: its buffers are sized here,
+    // never in process (preparation; processing is suspended).
+    void setMaxBlockSize (int numSamples) { miMaxBlockSize = numSamples; }
     void parameterChanged (int descriptor);
     void updateAllParameters();
     void reset();
@@ -23,6 +26,7 @@ public:
     ChannelHost* mpHost;                 // the channel's host, null without one
     const RelaxedFloat* mpChannelValues; // the channel's host values, indexed by descriptor
     double mdSampleRate = 0.0;
+    int miMaxBlockSize = 0;
     bool mbOn = false;
     bool mbSwitching = false;
 };

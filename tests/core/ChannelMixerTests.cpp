@@ -280,6 +280,25 @@ TEST_F (ChannelMixerTest, ChannelAddedAgainBeforeItsDeletionKeepsItsEngines)
 }
 
 //==============================================================================
+// The channel count a state, a preset or an editor asks for becomes whole
+// pairs between one and ten.
+using ChannelMixerCount = ProcessorTest;
+
+TEST_F (ChannelMixerCount, ACountIsClampedToWholePairs)
+{
+    struct Case
+    {
+        int asked, given;
+    };
+    const Case cases[] = {{-5, 2}, {0, 2}, {1, 2}, {3, 4}, {7, 8}, {20, 20}, {21, 20}, {24, 20}, {6, 6}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        processor().setNumChannels (c.asked, false);
+        EXPECT_EQ (processor().miNumChannels, c.given) << "asked for " << c.asked;
+    }
+}
+
+//==============================================================================
 // Channels switched, removed and added again at 48 kHz with their stages as a
 // new processor has them.
 class ChannelMixerSwitching : public ProcessorTest

@@ -73,6 +73,7 @@ public:
     }
 
     bool isOverloadOnInAnyChannel() override { return mbOverload; }
+    const float* getCrossfadeRamp() const noexcept override { return nullptr; }
 
     void channelImpulseUpdated (int channel) override
     {
