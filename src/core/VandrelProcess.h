@@ -269,8 +269,9 @@ public:
     void cabinetSelected (int c, const CabinetDescription& record) override; // host or message: updateCabInfo
     void cabinetNotFound (int c) override; // under the callback lock: posts to the editor, takes no framework lock
     void setImpulseUnavailable (int c, bool unavailable) noexcept override; // any thread, impulse deliveries included
-    bool isOverloadOnInAnyChannel() override;
-    const float* getCrossfadeRamp() const noexcept override { return mpCrossfadeRamp; } // audio                               // audio, no lock
+    bool isOverloadOnInAnyChannel() override;                               // audio, no lock
+    // Audio thread, during a block: the ramp processChannel filled for it.
+    const float* getCrossfadeRamp() const noexcept override { return mpCrossfadeRamp; }
     // Impulse thread; the listeners are told on the message thread while this processor lives.
     void channelImpulseUpdated (int c) override;
 
