@@ -13,70 +13,20 @@
 // case of that at real-time pace: up to one block until the next block
 // starts, and the two blocks.
 //
-// The processor's data tree goes to a temporary folder, never the user's.
-#include <benchmark/benchmark.h>
+// The processor's data tree goes to a temporary folder, never the user's
+// (BenchProcessor.h).
+#include "BenchProcessor.h"
 
-#include "core/VandrelProcess.h"
-#include "dsp/VandrelSimulationHP.h"
-
+#include <atomic>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-void useTemporaryDataTree()
-{
-    static const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("vandrel-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    root.createDirectory();
-    setenv ("VANDREL_DATA_ROOT", root.getFullPathName().toRawUTF8(), 1);
-}
-
-// A processor with the given number of channels, all on and playing Caldora,
-// prepared as a host prepares it. Null (and the benchmark skipped) when a
-// channel has no impulse.
-std::unique_ptr<VandrelProcess> makePlayingProcessor (benchmark::State& state, int channels, double rate, int block)
-{
-    useTemporaryDataTree();
-    auto processor = std::make_unique<VandrelProcess>();
-    processor->setNumChannels (channels, false);
-    for (int c = 0; c < channels; ++c)
-        processor->setParameter (hostIndexOf (c, 68), 1.0f); // Channel OnOff
-    processor->setRateAndBufferSizeDetails (rate, block);
-    processor->prepareToPlay (rate, block);
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* engine = processor->mpSimulation[(size_t)c].get();
-        if (engine == nullptr || processor->mbImpulseUnavailable[c] || engine->getCabinet().CabName != "Caldora" ||
-            !engine->mbNewImpulseReady)
-        {
-            state.SkipWithError ("a channel has no impulse of Caldora");
-            return nullptr;
-        }
-    }
-    return processor;
-}
-
-struct ToneBlock
-{
-    explicit ToneBlock (int n) : buffer (2, n) {}
-
-    void next()
-    {
-        for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.031)
-            buffer.setSample (0, i, 0.3f * (float)std::sin (phase));
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
-    double phase = 0.0;
-};
+using bench::makePlayingProcessor;
+using bench::ToneBlock;
 
 void processBlock (benchmark::State& state, double rate, int block)
 {
@@ -85,24 +35,7 @@ void processBlock (benchmark::State& state, double rate, int block)
     if (processor == nullptr)
         return;
 
-    ToneBlock tone (block);
-    // The first blocks switch the impulses in and fade the channels up.
-    for (int i = 0; i < 4; ++i)
-    {
-        tone.next();
-        processor->processBlock (tone.buffer, tone.midi);
-    }
-
-    const auto start = Clock::now();
-    for (auto _ : state)
-    {
-        tone.next();
-        processor->processBlock (tone.buffer, tone.midi);
-        benchmark::DoNotOptimize (tone.buffer.getReadPointer (0));
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    if (state.iterations() > 0)
-        state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / (block / rate);
+    bench::timeProcessBlocks (state, *processor, rate, block, 4);
     processor.reset();
 }
 

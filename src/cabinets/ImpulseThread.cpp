@@ -132,6 +132,7 @@ void ImpulseThread::forceReload()
 {
     const std::lock_guard<std::mutex> lock (mRequestMutex);
     mFields.mbReload = true;
+    ++muForcedReloads;
 }
 
 bool ImpulseThread::isReloadForced() const
@@ -147,7 +148,7 @@ void ImpulseThread::postRequest()
 
     const std::lock_guard<std::mutex> lock (mRequestMutex);
     mRequests.clear();
-    mRequests.push_back ({mFields, hostSampleRate});
+    mRequests.push_back ({mFields, hostSampleRate, muForcedReloads});
     mRequests.back().request.miSumA = 0;
     mRequests.back().request.miSumB = 0;
     mbRequestWaiting = true;
@@ -192,8 +193,11 @@ void ImpulseThread::run()
             mbRequestWaiting = false;
         }
 
+        const bool reloadWasForced = pending.request.mbReload;
         bool loadFailed = true;
-        if (compute (pending, loadFailed) == ImpulseComputation::Outcome::stopped)
+        const auto outcome = compute (pending, loadFailed);
+        clearConsumedReload (pending, reloadWasForced);
+        if (outcome == ImpulseComputation::Outcome::stopped)
             continue; // a newer request or a stop: the buffers are half done
 
         // Built from the worker's own buffers before the lock is taken, so a
@@ -208,6 +212,17 @@ void ImpulseThread::run()
     }
 
     writeLog (gsLogText, 1, "exit ImpulseThread :: run");
+}
+
+void ImpulseThread::clearConsumedReload (const PendingRequest& pending, bool reloadWasForced)
+{
+    // The loader clears the request's copy once it has read the cabinet; a
+    // computation stopped before its load keeps the flag for the next one.
+    if (!reloadWasForced || pending.request.mbReload)
+        return;
+    const std::lock_guard<std::mutex> lock (mRequestMutex);
+    if (muForcedReloads == pending.forcedReloads)
+        mFields.mbReload = false;
 }
 
 ImpulseComputation::Outcome ImpulseThread::compute (PendingRequest& pending, bool& loadFailed)

@@ -82,7 +82,9 @@ public:
     // for the cabinet it loaded last).
     void requestReload();
     bool isCabinetChanged() const;
-    // Every later computation reads the cabinet again, even under the same name.
+    // The next computation that consults the loader reads the cabinet again,
+    // even under the same name; the flag clears once one has (a reload forced
+    // while that computation runs stays for the one after).
     void forceReload();
     bool isReloadForced() const;
 
@@ -117,7 +119,12 @@ private:
     {
         ImpulseRequest request;
         double hostSampleRate = 0.0;
+        juce::uint32 forcedReloads = 0; // the count of forced reloads at posting
     };
+
+    // A computation that has read its cabinet because a reload was forced
+    // clears the flag, unless another reload was forced since it was posted.
+    void clearConsumedReload (const PendingRequest& pending, bool reloadWasForced);
 
     ImpulseComputation::Outcome compute (PendingRequest& pending, bool& loadFailed);
     juce::Message::Ptr makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed) const;
@@ -144,6 +151,7 @@ private:
 
     std::condition_variable mRequestCondition;
     ImpulseRequest mFields;                // guarded by mRequestMutex
+    juce::uint32 muForcedReloads = 0;      // guarded by mRequestMutex
     std::vector<PendingRequest> mRequests; // guarded by mRequestMutex; at most one
     // Set by every post and by stop (under mRequestMutex), cleared when the
     // thread takes a request; the computation polls it without the lock.

@@ -162,6 +162,9 @@ public:
     bool isParameterActive (int d) const;
     // Stores a host value and turns it into processor state; the host is not told.
     void applyParameterValue (int p, float value);
+    // Sets a host value through the host, which records it as a change the
+    // user made and sends it back through setParameter.
+    void setParameterThroughHost (int p, float value);
     // Hands one value of one channel to the channel's objects, under the callback lock.
     void setChannelAudioParameter (int channel, int d, float value);
     // The store preview's 18 values.
@@ -192,6 +195,9 @@ public:
     // VandrelProcessChannels.cpp: the channel count and each channel's objects.
     void setNumChannels (int count, bool notify);
     void addChannel();
+    // Drops the last channel (channels 0 and 1 stay); its engines go once the
+    // mixer has faded it out.
+    void removeLastChannel();
     // The channel's host and audio values set to their defaults (plain stores;
     // channel 0 carries the globals).
     void initChannelValues (int c);
@@ -200,6 +206,30 @@ public:
     // For the even and the odd channels, the channel whose convolution input
     // spectra the others of that side may share.
     void updateSpectraSourceChannels();
+
+    // Editing channels (message thread): every value goes straight into the
+    // processor (the host is not told, links are not applied).
+    // A pair back to its defaults (pan hard left and right; under the power
+    // amplifier link, the previous pair's amplifier settings).
+    void resetChannelPair (int pair);
+    void copyChannelToClipboard (int c);
+    void pasteChannel (int c);
+    // Channel settings, user impulses and browser item of source onto
+    // destination; with keepMixer, destination keeps its level and pan.
+    void copyChannelSettings (int source, int destination, bool keepMixer);
+    void copyUserImpulses (int source, int destination);
+    // With the pair linked, its other channel takes changedChannel's settings
+    // (level and pan apart); a channel outside the pair: the odd one takes the even one's.
+    void syncLinkedPair (int pair, int changedChannel);
+    bool isPairLinked (int pair) const;
+    void setPairLinked (int pair, bool linked);
+    // Shares the amplifier settings among all channels; with resend, the
+    // selected channel's are sent again through the host.
+    void setPowerAmpLink (bool linked, bool resend);
+    bool isPowerAmpLinked() const { return mbPowerAmpLinked; }
+    // The browser item of source becomes destination's; a store cabinet's
+    // record and microphone slots go with it.
+    void takeBrowserItemOf (int source, int destination);
     // One channel's set of engines, held outside the processor while it is
     // built and prepared, or after it was taken out until it is destroyed.
     struct ChannelEngines
@@ -247,6 +277,13 @@ public:
     void findCabSelectedToLoad (int c);
     void setCabSelected (const CabinetListItem& item, int c);
     CabinetListItem getCabSelected (int c) const;
+    // Copies of the channel's cabinet record (c = -1: the selected channel)
+    // and of its user impulses (c = 20: the clipboard's).
+    CabinetDescription getChannelCabinet (int c) const;
+    juce::Array<CabinetDescription> getUserImpulses (int c) const;
+    // The drawing of the selected channel's user impulse: 200 points, null
+    // for a cabinet or without an impulse (message thread).
+    const int* getImpulseDisplay();
 
     // A cabinet record handed over by a channel's engine: a guitar or bass
     // cabinet's microphone slots are copied from its header, then the editor
@@ -291,6 +328,15 @@ public:
     void restartPreviewDownloads();
     // Queues a notice unless an equal one (same name and code) is queued.
     static bool addCabinetNotice (juce::Array<CabinetNotice>& notices, const CabinetNotice& notice);
+    // The oldest queued notice about a cabinet that failed to load (an empty
+    // one with code 0 when none is queued), removing it, and emptying the queue.
+    CabinetNotice getFirstCabinetNotice() const;
+    void popCabinetNotice();
+    void clearCabinetNotices();
+    // The alignment of audio impulse files: a change is saved and every live
+    // processor reloads its channels' audio impulse files (message thread).
+    void setUserImpulseAlignMode (int mode);
+    void reloadUserImpulses();
 
     //==============================================================================
     // VandrelProcessState.cpp: the host state chunk (its format is StateChunk's).
@@ -431,7 +477,9 @@ public:
     // The store page is shown: set by the editor, read by the audio thread.
     std::atomic<bool> mbStorePageRequested{false};
     std::unique_ptr<juce::FileLogger> mpFileLogger;
-    juce::Array<CabinetNotice> mCabinetNotices;
+    // Queued by state loads (any host thread), read by the editors.
+    mutable juce::CriticalSection mCabinetNoticesLock;
+    juce::Array<CabinetNotice> mCabinetNotices; // under mCabinetNoticesLock
     int miPendingCommand = 0;
     int miStoreShownCabinet = -1;
     int miStoreSelectedCategory = -1;
@@ -562,3 +610,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedLoadingFlag)
 };
+
+// Every live processor reloads its channels' audio impulse files, after a
+// change of their alignment (message thread).
+void reloadUserImpulsesOfAllProcessors();

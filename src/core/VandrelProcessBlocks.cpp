@@ -174,7 +174,12 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
                     resamplers[i] = ResamplerPtr (createHalfBandResampler().release());
     }
 
+    // The first block plays the impulses waited for at once: no block has
+    // been heard since, so there is nothing to fade from.
     resetDspState();
+    for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+        if (auto* engine = mpSimulation[(size_t)c].get())
+            engine->settleForFirstBlock();
 
     // Channels removed while playing are deleted on the message thread.
     startTimer (kChannelCleanupTimer, 100);

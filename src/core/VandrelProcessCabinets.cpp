@@ -222,3 +222,52 @@ void VandrelProcess::selectCabinetItemForValue (int channel, float value)
         }
     }
 }
+
+CabinetDescription VandrelProcess::getChannelCabinet (int c) const
+{
+    if (c == -1)
+        c = miSelectedChannel;
+    return juce::isPositiveAndBelow (c, kNumCabinetSlots) ? mChannelCabinet[c] : CabinetDescription();
+}
+
+juce::Array<CabinetDescription> VandrelProcess::getUserImpulses (int c) const
+{
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
+        return {};
+    const juce::ScopedLock lock (mCatalogueLock);
+    return mUserImpulses[c];
+}
+
+const int* VandrelProcess::getImpulseDisplay()
+{
+    // Only user impulses are drawn.
+    const int s = miSelectedChannel;
+    if (mpImpulseDisplay == nullptr || !juce::isPositiveAndBelow (s, kMaxChannels) || mCabSelected[s].isCabinet)
+        return nullptr;
+    const auto* engine = mpSimulation[(size_t)s].get();
+    if (engine == nullptr)
+        return nullptr;
+    const std::vector<float> impulse = engine->getImpulse();
+    if (impulse.empty())
+        return nullptr;
+
+    // Scaled by the whole part of 1 / peak (an impulse louder than 1 draws
+    // flat), positive samples upwards, that is to negative numbers; each point
+    // the extreme of four samples, of the sign of the first.
+    const size_t length = std::min (impulse.size(), (size_t)VandrelSimulationHP::kImpulseLength);
+    float peak = 0.0f;
+    for (size_t i = 0; i < length; ++i)
+        peak = std::max (peak, std::fabs (impulse[i]));
+    const double inverse = peak > 0.0f ? 1.0 / (double)peak : 0.0;
+    const double scale = -73.0 * std::min (std::floor (inverse), 2147483647.0);
+    for (int i = 0; i < kImpulseDisplayPoints; ++i)
+    {
+        const size_t first = 4 * (size_t)i;
+        float v = first < length ? impulse[first] : 0.0f;
+        const bool positive = v >= 0.0f;
+        for (size_t j = first + 1; j < std::min (first + 4, length); ++j)
+            v = positive ? std::max (v, impulse[j]) : std::min (v, impulse[j]);
+        mpImpulseDisplay[(size_t)i] = (int)(scale * (double)v);
+    }
+    return mpImpulseDisplay.get();
+}

@@ -214,6 +214,15 @@ void VandrelProcess::addChannel()
     retireChannelEngines (std::move (engines));
 }
 
+void VandrelProcess::removeLastChannel()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    if (miNumChannels <= 2)
+        return;
+    --miNumChannels;
+    updateSpectraSourceChannels();
+}
+
 void VandrelProcess::initChannelValues (int c)
 {
     if (!juce::isPositiveAndBelow (c, kMaxChannels))
@@ -244,4 +253,122 @@ void VandrelProcess::convertChannelsForArcadeMode (bool on)
     // controls and back (the Arcade conversion).
     if (on)
         setNumChannels (2, false);
+}
+
+//==============================================================================
+// Editing channels: a pair reset, the clipboard, copies and the links.
+void VandrelProcess::resetChannelPair (int pair)
+{
+    if (!juce::isPositiveAndBelow (pair, kNumPairs))
+        return;
+    const int even = 2 * pair, odd = even + 1;
+    for (int d = kDescPowerAmpOnOff; d <= kDescChannelPan; ++d)
+    {
+        for (const int c : {even, odd})
+        {
+            // Under the link, every amplifier keeps the settings all share.
+            const bool shared = mbPowerAmpLinked && pair > 0 && kPowerAmpDescriptors.contains (d);
+            const float value = shared ? getParameter (hostIndexOf (c - 2, d)) : defaultHostValue (hostIndexOf (c, d));
+            applyParameterValue (hostIndexOf (c, d), value);
+        }
+    }
+    const juce::ScopedLock lock (getCallbackLock());
+    for (const int c : {even, odd})
+        if (auto* engine = mpSimulation[(size_t)c].get())
+            engine->selectCabinetFromParameter();
+}
+
+void VandrelProcess::copyChannelToClipboard (int c)
+{
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
+        return;
+    for (int i = 0; i < kParamsPerChannel; ++i)
+        mfClipboardParam[i] = getParameter (hostIndexOf (c, kNumGlobalParams + i));
+    {
+        const juce::ScopedLock lock (mCatalogueLock);
+        mUserImpulses[kClipboardSlot] = mUserImpulses[c];
+    }
+    mCabSelected[kClipboardSlot] = mCabSelected[c];
+    mChannelCabinet[kClipboardSlot] = mChannelCabinet[c];
+}
+
+void VandrelProcess::pasteChannel (int c)
+{
+    if (!juce::isPositiveAndBelow (c, kMaxChannels))
+        return;
+    copyUserImpulses (kClipboardSlot, c);
+    for (int i = 0; i < kParamsPerChannel; ++i)
+        applyParameterValue (hostIndexOf (c, kNumGlobalParams + i), mfClipboardParam[i]);
+    takeBrowserItemOf (kClipboardSlot, c);
+}
+
+void VandrelProcess::copyChannelSettings (int source, int destination, bool keepMixer)
+{
+    if (!juce::isPositiveAndBelow (source, kMaxChannels) || !juce::isPositiveAndBelow (destination, kMaxChannels))
+        return;
+    copyUserImpulses (source, destination);
+    for (int d = kNumGlobalParams; d < kNumDescriptors; ++d)
+    {
+        if (keepMixer && (d == kDescChannelVolume || d == kDescChannelPan))
+            continue;
+        applyParameterValue (hostIndexOf (destination, d), getParameter (hostIndexOf (source, d)));
+    }
+    takeBrowserItemOf (source, destination);
+}
+
+void VandrelProcess::takeBrowserItemOf (int source, int destination)
+{
+    setCabSelected (mCabSelected[source], destination);
+    // A store cabinet is in neither the catalogue nor the channel's user
+    // impulses, so no cabinet value names it: its record goes over as well.
+    if (mCabSelected[destination].location == 1)
+    {
+        mChannelCabinet[destination] = mChannelCabinet[source];
+        updateMicSlots (destination);
+    }
+}
+
+void VandrelProcess::copyUserImpulses (int source, int destination)
+{
+    if (!juce::isPositiveAndBelow (source, kNumCabinetSlots) ||
+        !juce::isPositiveAndBelow (destination, kNumCabinetSlots))
+        return;
+    const juce::ScopedLock lock (mCatalogueLock);
+    mUserImpulses[destination] = mUserImpulses[source];
+}
+
+void VandrelProcess::syncLinkedPair (int pair, int changedChannel)
+{
+    if (!isPairLinked (pair))
+        return;
+    if (changedChannel / 2 == pair && changedChannel >= 0)
+        copyChannelSettings (changedChannel, changedChannel % 2 != 0 ? changedChannel - 1 : changedChannel + 1, true);
+    else
+        copyChannelSettings (2 * pair, 2 * pair + 1, true);
+}
+
+bool VandrelProcess::isPairLinked (int pair) const
+{
+    return mbPairLinked != nullptr && juce::isPositiveAndBelow (pair, kNumPairs) && mbPairLinked[(size_t)pair];
+}
+
+void VandrelProcess::setPairLinked (int pair, bool linked)
+{
+    if (mbPairLinked != nullptr && juce::isPositiveAndBelow (pair, kNumPairs))
+        mbPairLinked[(size_t)pair] = linked;
+}
+
+void VandrelProcess::setPowerAmpLink (bool linked, bool resend)
+{
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        mbPowerAmpLinked = linked;
+        updateSpectraSourceChannels();
+    }
+    if (!linked || !resend)
+        return;
+    // Sent again through the host, so every channel takes them and the host records them.
+    const int selected = juce::jlimit (0, kMaxChannels - 1, miSelectedChannel.load());
+    for (int d = kPowerAmpDescriptors.first; d <= kPowerAmpDescriptors.last; ++d)
+        setParameterThroughHost (hostIndexOf (selected, d), getParameter (hostIndexOf (selected, d)));
 }

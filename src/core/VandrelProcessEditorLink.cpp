@@ -25,9 +25,7 @@ void VandrelProcess::setArcadeMode (bool on, bool force)
 {
     if (on == mbArcadeMode && !force)
         return;
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    setParameterNotifyingHost (kDescArcadeMode, on ? 1.0f : 0.0f);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    setParameterThroughHost (kDescArcadeMode, on ? 1.0f : 0.0f);
     mbArcadeMode = on;
     requestEditorRebuild();
     saveConfig();

@@ -164,7 +164,7 @@ VandrelProcess::VandrelProcess()
     mbStorePageRequested = false;
     mbShowWelcomeVendariaWindow = true;
     miPendingCommand = 0;
-    mCabinetNotices.clear();
+    clearCabinetNotices();
     {
         const juce::SpinLock::ScopedLockType lock (mMicSlotsLock);
         for (auto& row : mMicSlots)

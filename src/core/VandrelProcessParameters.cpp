@@ -239,6 +239,13 @@ void VandrelProcess::writeQueuedParameterTraces()
         writeLog (gsLogText, 2, "%u parameter traces were dropped (too many at once)", (unsigned)dropped);
 }
 
+void VandrelProcess::setParameterThroughHost (int p, float value)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    setParameterNotifyingHost (p, value);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
 void VandrelProcess::applyParameterValue (int p, float value)
 {
     if (p < 0 || p >= kNumHostParams || !sanitiseHostValue (value))

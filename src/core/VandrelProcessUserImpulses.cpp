@@ -221,9 +221,7 @@ void VandrelProcess::restoreChannelCabinets (int c, const juce::String& nameOrPa
     auto notifyCabinet = [this, cabinetIndex] (FilterThread::ResultsView& view, int index)
     {
         view = FilterThread::ResultsView();
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-        setParameterNotifyingHost (cabinetIndex, (float)index * 0.001f);
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        setParameterThroughHost (cabinetIndex, (float)index * 0.001f);
         view = mFilterThread.lockResults();
     };
 
@@ -263,7 +261,10 @@ void VandrelProcess::restoreChannelCabinets (int c, const juce::String& nameOrPa
             }
             else
             {
-                addCabinetNotice (mCabinetNotices, {s, CabinetNotice::kUserImpulseMissing});
+                {
+                    const juce::ScopedLock lock (mCabinetNoticesLock);
+                    addCabinetNotice (mCabinetNotices, {s, CabinetNotice::kUserImpulseMissing});
+                }
                 const int position = fallbackPosition();
                 if (juce::isPositiveAndBelow (position, all.size()))
                     item = all.getReference (position);
@@ -278,7 +279,10 @@ void VandrelProcess::restoreChannelCabinets (int c, const juce::String& nameOrPa
                     position = i;
             if (position < 0)
             {
-                addCabinetNotice (mCabinetNotices, {name, CabinetNotice::kCabinetMissing});
+                {
+                    const juce::ScopedLock lock (mCabinetNoticesLock);
+                    addCabinetNotice (mCabinetNotices, {name, CabinetNotice::kCabinetMissing});
+                }
                 position = fallbackPosition();
             }
             if (juce::isPositiveAndBelow (position, all.size()))
@@ -360,4 +364,54 @@ void VandrelProcess::restartPreviewDownloads()
             return;
     }
     thread->launch();
+}
+
+//==============================================================================
+// Cabinet notices and the alignment of audio impulse files.
+CabinetNotice VandrelProcess::getFirstCabinetNotice() const
+{
+    const juce::ScopedLock lock (mCabinetNoticesLock);
+    return mCabinetNotices.isEmpty() ? CabinetNotice{} : mCabinetNotices.getFirst();
+}
+
+void VandrelProcess::popCabinetNotice()
+{
+    const juce::ScopedLock lock (mCabinetNoticesLock);
+    if (!mCabinetNotices.isEmpty())
+        mCabinetNotices.remove (0);
+}
+
+void VandrelProcess::clearCabinetNotices()
+{
+    const juce::ScopedLock lock (mCabinetNoticesLock);
+    mCabinetNotices.clear();
+}
+
+void VandrelProcess::setUserImpulseAlignMode (int mode)
+{
+    if (mode == giUserImpulseAlignMode.load())
+        return;
+    giUserImpulseAlignMode = mode;
+    saveConfig();
+    reloadUserImpulsesOfAllProcessors();
+}
+
+void VandrelProcess::reloadUserImpulses()
+{
+    // The alignment applies to audio impulse files only.
+    for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+    {
+        auto* engine = mpSimulation[(size_t)c].get();
+        if (engine == nullptr)
+            continue;
+        const int type = engine->getCabinet().CabType;
+        if (type == kCabTypeWav || type == kCabTypeAiff)
+            engine->reloadImpulse();
+    }
+}
+
+void reloadUserImpulsesOfAllProcessors()
+{
+    for (auto* processor : gProcessorInstances)
+        processor->reloadUserImpulses();
 }

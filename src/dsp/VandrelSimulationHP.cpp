@@ -492,6 +492,28 @@ void VandrelSimulationHP::clearOverlap()
             std::memset (p, 0, sizeof (float) * (size_t)miFftSize);
 }
 
+bool VandrelSimulationHP::settleForFirstBlock()
+{
+    const std::lock_guard<std::mutex> lock (mEngineLock);
+    mbOnChanged = false;
+    takePublishedBank();
+    if (miIncomingBank < 0)
+        return false;
+    releaseBank (miActiveBank);
+    miActiveBank = miIncomingBank;
+    miIncomingBank = -1;
+    miSwitchWait = -1;
+    // A newer impulse published meanwhile is switched in by the usual
+    // crossfade; the second look catches one published after the first.
+    if (miPublishedBank.load() < 0)
+    {
+        mbNewImpulseReady = false;
+        if (miPublishedBank.load() >= 0)
+            mbNewImpulseReady = true;
+    }
+    return true;
+}
+
 //==============================================================================
 void VandrelSimulationHP::resetBanks() noexcept
 {

@@ -107,6 +107,11 @@ public:
     CabinetDescription getCabinet() const;
     // Silences the overlap-add tails of both slots.
     void clearOverlap();
+    // Between blocks only, after the host's preparation (processing
+    // suspended): nothing has been heard yet, so a delivered impulse becomes
+    // the one heard and the Miking switch is taken as it stands, with no
+    // crossfade. True when an impulse was installed.
+    bool settleForFirstBlock();
 
     //==============================================================================
     // Block processing (audio thread). buffer holds the channel's n samples

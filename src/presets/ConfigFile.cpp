@@ -100,9 +100,7 @@ void VandrelProcess::loadConfig()
 
     const auto* arcade = findElement (*root, "ArcadeMode");
     const bool arcadeOn = arcade != nullptr && arcade->getBoolAttribute ("value", true);
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    setParameterNotifyingHost (kDescArcadeMode, arcadeOn ? 1.0f : 0.0f);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    setParameterThroughHost (kDescArcadeMode, arcadeOn ? 1.0f : 0.0f);
     if (arcadeOn)
         setArcadeMode (true, true);
 }

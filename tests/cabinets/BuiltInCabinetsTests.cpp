@@ -359,6 +359,105 @@ protected:
         return SpectrumMeasures::spectralDistanceDb (impulsePower (a, 1 << 16), impulsePower (b, 1 << 16), kBankRate);
     }
 
+    // Mean power per bin between two frequencies, in dB.
+    static double bandLevelDb (const std::vector<double>& power, double from, double to)
+    {
+        const double spacing = SpectrumMeasures::binSpacing (power, kBankRate);
+        double sum = 0.0;
+        int bins = 0;
+        for (size_t k = 0; k < power.size(); ++k)
+            if ((double)k * spacing >= from && (double)k * spacing < to)
+            {
+                sum += power[k];
+                ++bins;
+            }
+        return 10.0 * std::log10 (sum / std::max (bins, 1) + 1e-30);
+    }
+
+    // The mids every level below is taken against.
+    static double midsDb (const std::vector<double>& power) { return bandLevelDb (power, 400.0, 1200.0); }
+
+    static double bassOverMidsDb (const std::vector<double>& power)
+    {
+        return bandLevelDb (power, 100.0, 130.0) - midsDb (power);
+    }
+
+    static double topOverMidsDb (const std::vector<double>& power)
+    {
+        return bandLevelDb (power, 5000.0, 10000.0) - midsDb (power);
+    }
+
+    // The low hump: the loudest third of an octave centred between 40 and
+    // 400 Hz, against the mids.
+    static double humpOverMidsDb (const std::vector<double>& power)
+    {
+        double loudest = -1e30;
+        for (double f = 40.0; f <= 400.0; f *= std::pow (2.0, 1.0 / 24.0))
+            loudest =
+                std::max (loudest, bandLevelDb (power, f * std::pow (2.0, -1.0 / 6.0), f * std::pow (2.0, 1.0 / 6.0)));
+        return loudest - midsDb (power);
+    }
+
+    // Fine ripple between 1 and 5 kHz: for every bin f there, the level of
+    // the bin minus the level of the spectrum smoothed over a third of an
+    // octave round it (the mean power from f / 2^(1/6) to f * 2^(1/6)). Tilts
+    // and broad humps cancel out; what is left are the narrow peaks and
+    // notches of the cone's break-up.
+    static std::vector<double> fineRippleDb (const std::vector<double>& power)
+    {
+        const double spacing = SpectrumMeasures::binSpacing (power, kBankRate);
+        std::vector<double> cumulative (power.size() + 1, 0.0);
+        for (size_t k = 0; k < power.size(); ++k)
+            cumulative[k + 1] = cumulative[k] + power[k];
+        std::vector<double> ripple;
+        for (auto k = (size_t)std::ceil (1000.0 / spacing); (double)k * spacing <= 5000.0; ++k)
+        {
+            const auto lo = (size_t)std::ceil ((double)k * std::pow (2.0, -1.0 / 6.0));
+            const auto hi = (size_t)std::floor ((double)k * std::pow (2.0, 1.0 / 6.0));
+            const double smoothed = (cumulative[hi + 1] - cumulative[lo]) / (double)(hi + 1 - lo);
+            ripple.push_back (10.0 * std::log10 (power[k] / smoothed));
+        }
+        return ripple;
+    }
+
+    // The fine-ripple spread: the standard deviation of that ripple, in dB.
+    static double fineRippleSpreadDb (const std::vector<double>& power)
+    {
+        const auto ripple = fineRippleDb (power);
+        double mean = 0.0, square = 0.0;
+        for (double r : ripple)
+            mean += r / (double)ripple.size();
+        for (double r : ripple)
+            square += (r - mean) * (r - mean) / (double)ripple.size();
+        return std::sqrt (square);
+    }
+
+    // Energy of kernel 0 as the impulse computation finishes it, loudness
+    // levelling included: the level a listener hears (at 48 kHz, where the
+    // bank is not converted), in dB.
+    static double heardLevelDb (int cabinet, int microphone, int position, float distance)
+    {
+        const ScopedBuiltInList list;
+        ImpulseComputation computation (&getBuiltInCabinetSource());
+        computation.setFftSize (2048);
+        ImpulseRequest request;
+        request.mCabinet = makeBuiltInCabinetRecord (kCases[cabinet].name);
+        request.miMicrophone = microphone;
+        request.miPosition = position;
+        request.mfDistance = distance;
+        request.setOverload (0.0f);
+        if (computation.computeImpulse (request, 48000.0) != ImpulseComputation::Outcome::finished)
+        {
+            ADD_FAILURE() << "the impulse computation did not finish";
+            return 0.0;
+        }
+        double e = 0.0;
+        const float* kernel = computation.getFinalKernel (0);
+        for (int i = 0; i < ImpulseBank::kImpulseLength; ++i)
+            e += (double)kernel[i] * kernel[i];
+        return 10.0 * std::log10 (e);
+    }
+
     static double energyOf (const float* h)
     {
         double e = 0.0;
@@ -423,6 +522,15 @@ TEST_F (BuiltInCabinetSound, MorvennaSoundsDifferentFromCaldora)
         for (int corner = 0; corner < 4; ++corner)
             EXPECT_GT (spectralDistanceDb (impulse (0, mic, kFront, corner), impulse (1, mic, kFront, corner)), 1.5)
                 << "mic " << mic << " corner " << corner;
+    // Their cones break up differently: the fine ripples of the two cabinets
+    // (fineRippleDb) through the same microphone in the same place do not
+    // follow each other.
+    for (int mic = 0; mic < 8; ++mic)
+    {
+        const auto caldora = fineRippleDb (impulsePower (impulse (0, mic, kFront, 2)));
+        const auto morvenna = fineRippleDb (impulsePower (impulse (1, mic, kFront, 2)));
+        EXPECT_LT (correlationOf (caldora.data(), morvenna.data(), caldora.size()), 0.5) << "mic " << mic;
+    }
     // The 2x12's smaller box resonates higher: less of the guitar below 90 Hz.
     const auto caldora =
         times (sGuitarPower, impulsePower (impulse (0, kDefaultMicrophone, kFront, 2), kGuitarFftSize));
@@ -496,6 +604,104 @@ TEST_F (BuiltInCabinetSound, DistanceDelaysAndLowersAndTheAxisIsBrightest)
             };
             EXPECT_GT (tilt (close), tilt (impulse (c, mic, kFront, 3)) + 3.0);
         }
+}
+
+// The cone's bending modes leave narrow peaks and notches between 1 and 5
+// kHz wherever the microphone stands in front of the cabinet (fine-ripple
+// spread as defined at fineRippleDb). A smooth response shows none, so the
+// measure does not see the zero padding or the bin spacing.
+TEST_F (BuiltInCabinetSound, BreakUpRipplesBetweenOneAndFiveKilohertz)
+{
+    std::vector<float> smooth ((size_t)ImpulseBank::kBlockSamples);
+    for (size_t i = 0; i < smooth.size(); ++i)
+        smooth[i] = (float)std::exp (-(double)i / 40.0);
+    EXPECT_LT (fineRippleSpreadDb (impulsePower (smooth.data())), 0.2);
+
+    for (int c = 0; c < 2; ++c)
+        for (int mic = 0; mic < 8; ++mic)
+            for (int corner = 0; corner < 4; ++corner)
+                EXPECT_GE (fineRippleSpreadDb (impulsePower (impulse (c, mic, kFront, corner))), 1.5)
+                    << kCases[c].name << " mic " << mic << " corner " << corner;
+}
+
+// Above 5 kHz each capsule shows its kind, close up and far away on the
+// axis: a condenser's stiff diaphragm is brighter than every moving coil, a
+// ribbon darker than every one (levels against the mids).
+TEST_F (BuiltInCabinetSound, CondensersAreBrighterAndRibbonsDarkerThanTheDynamicsAboveFiveKilohertz)
+{
+    const struct
+    {
+        int microphone;
+        double marginDb; // > 0: above the brightest dynamic by this much; < 0: below the darkest
+    } cases[] = {{1, 2.5}, {0, 1.0}, {2, -3.0}, {3, -3.0}};
+    const int dynamics[] = {4, 5, 6, 7};
+    for (int c = 0; c < 2; ++c)
+        for (int corner : {0, 2})
+        {
+            auto top = [&] (int mic) { return topOverMidsDb (impulsePower (impulse (c, mic, kFront, corner))); };
+            double brightest = -1e30, darkest = 1e30;
+            for (int mic : dynamics)
+            {
+                brightest = std::max (brightest, top (mic));
+                darkest = std::min (darkest, top (mic));
+            }
+            for (const auto& k : cases)
+            {
+                SCOPED_TRACE (std::string (kCases[c].name) + " corner " + std::to_string (corner) + " mic " +
+                              std::to_string (k.microphone));
+                if (k.marginDb > 0.0)
+                    EXPECT_GE (top (k.microphone), brightest + k.marginDb);
+                else
+                    EXPECT_LE (top (k.microphone), darkest + k.marginDb);
+            }
+        }
+}
+
+// Close up on the axis the proximity effect lifts the lows (100 to 130 Hz)
+// over the mids, but only by what each capsule's kind allows: a figure of
+// eight and the bass microphones the most, the cardioid dynamics the least.
+TEST_F (BuiltInCabinetSound, CloseUpTheLowsRiseWithoutSwampingTheMids)
+{
+    const double mostLift[8] = {9.0, 9.0, 13.5, 13.5, 6.5, 6.5, 13.5, 13.5};
+    for (int c = 0; c < 2; ++c)
+        for (int mic = 0; mic < 8; ++mic)
+        {
+            const double lift = bassOverMidsDb (impulsePower (impulse (c, mic, kFront, 2)));
+            EXPECT_GE (lift, 0.0) << kCases[c].name << " mic " << mic;
+            EXPECT_LE (lift, mostLift[mic]) << kCases[c].name << " mic " << mic;
+        }
+}
+
+// 45 cm away on the axis the listener hears about 10 dB less than at the
+// grille, after the impulse computation has levelled the loudness, and less
+// of the proximity lift.
+TEST_F (BuiltInCabinetSound, FarAwayTheSoundIsAboutTenDecibelsQuieterWithLessBass)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int mic = 0; mic < 8; ++mic)
+        {
+            SCOPED_TRACE (std::string (kCases[c].name) + " mic " + std::to_string (mic));
+            const double drop = heardLevelDb (c, mic, kFront, 1.0f) - heardLevelDb (c, mic, kFront, 0.0f);
+            EXPECT_GE (drop, -12.5);
+            EXPECT_LE (drop, -7.5);
+            EXPECT_LE (bassOverMidsDb (impulsePower (impulse (c, mic, kFront, 0))),
+                       bassOverMidsDb (impulsePower (impulse (c, mic, kFront, 2))) - 1.0);
+        }
+}
+
+// Behind the closed back the box and the panel's fundamental give a low
+// hump, which the panel's bending modes in the mids keep within 12 dB of
+// them.
+TEST_F (BuiltInCabinetSound, BackHumpStaysWithinTwelveDecibelsOfTheMids)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int mic = 0; mic < 8; ++mic)
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const double hump = humpOverMidsDb (impulsePower (impulse (c, mic, kBack, corner)));
+                EXPECT_GE (hump, 4.0) << kCases[c].name << " mic " << mic << " corner " << corner;
+                EXPECT_LE (hump, 12.0) << kCases[c].name << " mic " << mic << " corner " << corner;
+            }
 }
 
 // Kernels 1 and 2 (for the square and the cube of the signal) are responses

@@ -351,7 +351,7 @@ TEST_F (ImpulseThreadTest, ADistanceOnlyChangeRemixesTheLoadedBankWithoutReading
     expectResult (deliveries[1], expectedFor (mBank, s, 2048), 2048);
 }
 
-TEST_F (ImpulseThreadTest, AfterAForcedReloadTheCabinetIsReadOnThatAndEveryLaterComputation)
+TEST_F (ImpulseThreadTest, AForcedReloadReadsTheCabinetOnceAndOnceMoreWhenForcedDuringThatRead)
 {
     mThread.setFftSize (2048);
     const Settings s;
@@ -367,16 +367,31 @@ TEST_F (ImpulseThreadTest, AfterAForcedReloadTheCabinetIsReadOnThatAndEveryLater
     EXPECT_EQ (mBuiltIns.reads, 1);
     expectResult (mReceiver.deliveries()[1], expectedFor (mBank, s, 2048), 2048);
 
+    // One read for the reload; later microphone moves use the data read.
     mThread.forceReload();
     for (int computation = 1; computation <= 2; ++computation)
     {
         SCOPED_TRACE (computation);
         mThread.postRequest();
         ASSERT_TRUE (mReceiver.waitForCount (2 + (size_t)computation));
-        EXPECT_EQ (mBuiltIns.reads, 1 + computation);
+        EXPECT_EQ (mBuiltIns.reads, 2);
         expectResult (mReceiver.deliveries().back(), expectedFor (otherBank, s, 2048), 2048);
+        EXPECT_FALSE (mThread.isReloadForced());
     }
-    EXPECT_TRUE (mThread.isReloadForced()) << "the flag stays for every later computation";
+
+    // A reload forced while the reading computation runs is not lost with it.
+    mThread.forceReload();
+    mBuiltIns.close();
+    mThread.postRequest();
+    ASSERT_TRUE (mBuiltIns.waitUntilEntered (3));
+    mThread.forceReload();
+    mBuiltIns.open();
+    ASSERT_TRUE (mReceiver.waitForCount (5));
+    EXPECT_TRUE (mThread.isReloadForced());
+    mThread.postRequest();
+    ASSERT_TRUE (mReceiver.waitForCount (6));
+    EXPECT_EQ (mBuiltIns.reads, 4);
+    EXPECT_FALSE (mThread.isReloadForced());
 }
 
 TEST_F (ImpulseThreadTest, AComputationForAnOldFftSizeIsNeverDelivered)

@@ -355,16 +355,97 @@ TEST_P (BlockProcessingNoAllocation, BlockPathNeverAllocates)
     p.setParameter (1, 0.2f);
     block (511);
     block (1);
-    p.mfVandrelParam[hostIndexOf (1, 69)] = 1.0f; // mute
+    p.mfVandrelParam[hostIndexOf (1, kDescChannelMute)] = 1.0f;
     block (300);
-    p.mfVandrelParam[hostIndexOf (2, 70)] = 1.0f; // solo
-    block (2048);                                 // longer than announced
-    p.mfVandrelParam[hostIndexOf (0, 68)] = 0.0f; // off
+    p.mfVandrelParam[hostIndexOf (2, kDescChannelSolo)] = 1.0f;
+    block (2048); // longer than announced
+    p.mfVandrelParam[hostIndexOf (0, kDescChannelOnOff)] = 0.0f;
     block (512);
     setChannelCount (2); // the last pair fades out
     block (512);
     block (7);
     EXPECT_EQ (p.miMixedChannelCount, 2);
+}
+
+// Every stage of every channel on, then each switched off and on again and
+// its table-indexed settings moved (tube model, equaliser mode and band types,
+// reverb room) between blocks of changing lengths: the blocks allocate and
+// free nothing, while the stages fade, crossfade coefficients and ramp.
+TEST_P (BlockProcessingNoAllocation, EveryStageOnAndSwitchingNeverAllocates)
+{
+    auto& p = processor();
+    const bool withCabinet = std::get<1> (GetParam());
+    if (withCabinet)
+        useBuiltInCatalogue();
+    constexpr int kChannels = 4;
+    setChannelCount (kChannels);
+    auto setAll = [&] (int d, float value)
+    {
+        for (int c = 0; c < kChannels; ++c)
+            p.setParameter (hostIndexOf (c, d), value);
+    };
+    const int stages[] = {kDescPowerAmpOnOff, kDescMikingOnOff, kDescEqOnOff,
+                          kDescExciterOnOff,  kDescCompOnOff,   kDescReverbOnOff};
+    for (int d : stages)
+        setAll (d, d == kDescMikingOnOff && !withCabinet ? 0.0f : 1.0f);
+    setAll (kDescMikingOverload, withCabinet ? 0.6f : 0.0f);
+    setAll (kDescPowerAmpVolume, 0.7f);
+    setAll (kDescEqMode, 1.0f);
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
+        setAll (kDescEqBandOn0 + b, 1.0f);
+        setAll (kDescEqGain0 + b, b % 2 == 0 ? 0.8f : 0.3f);
+    }
+    setAll (kDescExciterHighGain, 0.7f);
+    setAll (kDescExciterLowGain, 0.6f);
+    setAll (kDescCompThreshold, 0.2f);
+    setAll (kDescCompRatio, 0.8f);
+    setAll (kDescReverbRoom, 1.0f);
+    setAll (kDescReverbDryWet, 0.5f);
+    p.prepareToPlay (std::get<0> (GetParam()), 512);
+
+    juce::AudioBuffer<float> buffer (2, 2048);
+    juce::MidiBuffer midi;
+    const auto noise = bandLimitedSignal (2048);
+    int lengthIndex = 0;
+    auto block = [&] (const char* what)
+    {
+        static constexpr int kLengths[] = {512, 511, 1, 300, 2048, 64, 7};
+        const int n = kLengths[lengthIndex++ % (int)std::size (kLengths)];
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, noise.data(), 2048);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+        AllocationGuard guard;
+        p.processBlock (view, midi);
+        EXPECT_EQ (guard.getNumAllocations(), 0) << what << ", block of " << n;
+        EXPECT_EQ (guard.getNumDeallocations(), 0) << what << ", block of " << n;
+    };
+
+    for (int i = 0; i < 4; ++i)
+        block ("every stage on");
+    for (int d : stages)
+    {
+        const float on = p.getParameter (hostIndexOf (0, d));
+        setAll (d, 1.0f - on);
+        block ("switching");
+        block ("switched");
+        setAll (d, on);
+        block ("switching back");
+    }
+    struct Move
+    {
+        int descriptor;
+        float value;
+    };
+    for (const Move m : {Move{kDescPowerAmpModel, 0.9f}, Move{kDescPowerAmpModel, 0.1f}, Move{kDescEqMode, 0.0f},
+                         Move{kDescEqMode, 0.5f}, Move{kDescEqLowType, 1.0f}, Move{kDescEqHighType, 0.0f},
+                         Move{kDescEqFreq0 + 2, 0.9f}, Move{kDescEqQ1 + 1, 0.1f}, Move{kDescReverbRoom, 0.0f},
+                         Move{kDescReverbRoom, 0.5f}, Move{kDescCompAttack, 0.9f}, Move{kDescExciterHighGain, 0.0f}})
+    {
+        setAll (m.descriptor, m.value);
+        block ("a setting moved");
+        block ("after the move");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -103,11 +103,43 @@ TEST_F (CabinetPlayback, EveryChannelHasCaldorasImpulseWhenPrepareToPlayReturns)
         for (int ch = 0; ch < c.channels; ++ch)
         {
             EXPECT_FALSE (p.mbImpulseUnavailable[ch]) << ch;
-            EXPECT_TRUE (engine (ch).mbNewImpulseReady) << ch;
+            EXPECT_FALSE (engine (ch).mbNewImpulseReady) << ch << ": installed, not waiting for a crossfade";
             EXPECT_EQ (engine (ch).getCabinet().CabName, "Caldora") << ch;
             EXPECT_EQ (engine (ch).getImpulse().size(), (size_t)VandrelSimulationHP::kImpulseLength) << ch;
         }
     }
+}
+
+// An offline render starts with the cabinet: the first block after
+// preparation plays the impulse prepareToPlay waited for, as the same signal
+// does after a second of silence, when any switching is long over. At 96 kHz
+// nothing is resampled, so the first block differs only by the new channel's
+// fade-in from silence: its switch and its level each rise as j / n.
+TEST_F (CabinetPlayback, TheFirstBlockAfterPreparationPlaysTheCabinet)
+{
+    constexpr double kFullRate = 96000.0;
+    constexpr int kFullBlock = 64;
+    std::vector<float> guitar;
+    std::string error;
+    ASSERT_TRUE (vsthost::TestSignal::generate ("guitar", kFullRate, 48000, guitar, error)) << error;
+    const size_t lead = (size_t)kFullRate / kFullBlock * kFullBlock;
+    std::vector<float> led (lead, 0.0f);
+    led.insert (led.end(), guitar.begin(), guitar.end());
+
+    prepare (kFullRate, kFullBlock);
+    const auto atOnce = render ({guitar, guitar}, kFullBlock)[0];
+    prepare (kFullRate, kFullBlock);
+    const auto afterSilence = render ({led, led}, kFullBlock)[0];
+
+    double largest = 0.0, peak = 0.0;
+    for (size_t i = 0; i < 8 * kFullBlock; ++i)
+    {
+        const double fade = i < kFullBlock ? std::pow ((double)i / kFullBlock, 2.0) : 1.0;
+        largest = std::max (largest, std::fabs (atOnce[i] - fade * afterSilence[lead + i]));
+        peak = std::max (peak, (double)std::fabs (afterSilence[lead + i]));
+    }
+    ASSERT_GT (peak, 0.01) << "the guitar starts within the first blocks";
+    EXPECT_LT (largest, 1e-5 * peak);
 }
 
 // The share of the guitar's energy above 8 kHz falls by at least 20 dB and

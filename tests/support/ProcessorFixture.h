@@ -121,7 +121,8 @@ protected:
     void switchStagesOff (int count = 2)
     {
         for (int c = 0; c < count; ++c)
-            for (int d : {3, 9, 18, 26, 29, 35})
+            for (int d : {kDescPowerAmpOnOff, kDescMikingOnOff, kDescEqOnOff, kDescExciterOnOff, kDescCompOnOff,
+                          kDescReverbOnOff})
                 processor().setParameter (hostIndexOf (c, d), 0.0f);
     }
 

@@ -125,6 +125,71 @@ test_concurrent_instances_load_and_unload_cleanly() {
     grep -qx 'cycled 24 instances, 4 alive at most, 4 blocks each' "$work/cycle.txt" || fail "unexpected cycle report"
 }
 
+# A 50 Hz sine at unity gain, muted from 0.5 s on: the change lands before the
+# block that holds 0.5 s (frame 22050, in the block from 22016), so the output
+# steps from the delayed sine straight to silence there, and is silent after.
+test_set_at_changes_a_parameter_before_the_block_that_holds_the_time() {
+    "$vsthost" render "$fixture" --signal sine:50 --seconds 1 --block 512 --set-at 0.5:0=0 \
+        --out "$work/muted.wav" > "$work/render.txt" 2> "$work/err.txt" || fail "render --set-at exited $?"
+    no_complaints "$work/err.txt"
+    grep -qx 'setAt 0.5 0 0 frame 22016' "$work/render.txt" ||
+        fail "change not reported at the block start: $(grep setAt "$work/render.txt")"
+    "$vsthost" steps "$work/muted.wav" --from 0.4 --to 0.6 > "$work/steps.txt" || fail "steps exited $?"
+    [ "$(field "$work/steps.txt" frame)" = 22016 ] || fail "the largest step is not at the cut: $(cat "$work/steps.txt")"
+    # The sine 7 samples before the cut is at 0.5 sin(2 pi 50 22009 / 44100), about -0.143.
+    num "$(field "$work/steps.txt" maxStep)" gt 0.14 && num "$(field "$work/steps.txt" maxStep)" lt 0.15 ||
+        fail "the step at the cut is $(field "$work/steps.txt" maxStep)"
+    "$vsthost" steps "$work/muted.wav" --from 0.5 > "$work/after.txt" || fail "steps --from exited $?"
+    [ "$(field "$work/after.txt" peak)" = 0 ] || fail "not silent after the cut: $(cat "$work/after.txt")"
+}
+
+# Changes that fall into one block are made in command-line order, so the last
+# one given stands; changes in different blocks in time order, whatever the
+# order given. Each row: whether the sine sounds after 0.6 s, and the changes.
+test_set_at_orders_changes_within_and_across_blocks() {
+    local row expect changes peak
+    while read -r expect changes; do
+        local args=()
+        for row in $changes; do
+            args+=(--set-at "$row")
+        done
+        "$vsthost" render "$fixture" --signal sine:50 --seconds 1 --block 512 "${args[@]}" \
+            --out "$work/ordered.wav" > /dev/null 2> "$work/err.txt" || fail "render $changes exited $?"
+        no_complaints "$work/err.txt"
+        "$vsthost" steps "$work/ordered.wav" --from 0.6 > "$work/steps.txt" || fail "steps exited $?"
+        peak=$(field "$work/steps.txt" peak)
+        case $expect in
+        sounds) num "$peak" gt 0.49 || fail "$changes: peak $peak at the end, not the sine" ;;
+        silent) [ "$peak" = 0 ] || fail "$changes: peak $peak at the end, not silence" ;;
+        esac
+    done <<'EOF'
+sounds 0.5:0=0 0.5:0=0.5
+silent 0.5:0=0.5 0.5:0=0
+silent 0.4:0=0 0.2:0=0.5
+sounds 0.4:0=0.5 0.2:0=0
+EOF
+}
+
+test_set_at_refuses_a_time_the_render_never_reaches() {
+    local status=0
+    "$vsthost" render "$fixture" --signal sine:50 --seconds 1 --set-at 1:0=0 --out "$work/late.wav" \
+        > /dev/null 2> "$work/err.txt" || status=$?
+    [ "$status" -eq 2 ] || fail "exit status $status"
+    grep -q 'the render ends before that time' "$work/err.txt" || fail "message was '$(cat "$work/err.txt")'"
+}
+
+# Half the gain leaves a difference of half the signal, -6.02 dB relative to it.
+test_compare_measures_the_difference_relative_to_the_first_file() {
+    "$vsthost" render "$fixture" --in "$work/guitar.wav" --out "$work/half.wav" --set 0=0.25 > /dev/null ||
+        fail "render exited $?"
+    "$vsthost" compare "$work/guitar.wav" "$work/half.wav" --delay 7 --min-rel-diff -6.1 > "$work/cmp.txt" ||
+        fail "a -6.02 dB difference fell short of -6.1 dB"
+    [ "$(field "$work/cmp.txt" relDiffDb)" = -6.021 ] || fail "relDiffDb $(field "$work/cmp.txt" relDiffDb)"
+    if "$vsthost" compare "$work/guitar.wav" "$work/half.wav" --delay 7 --min-rel-diff -6 > /dev/null 2>&1; then
+        fail "a -6.02 dB difference passed --min-rel-diff -6"
+    fi
+}
+
 # ---------------------------------------------------------------------------
 
 run_tests

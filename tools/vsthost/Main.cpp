@@ -41,7 +41,7 @@ Plug-in commands (PLUGIN is the path of a VST 2 shared library):
       one line per parameter: index, name, display text, default value (tab-separated).
   render PLUGIN (--in IN.wav | --signal guitar|sine:FREQ|impulse|noise|silence) --out OUT.wav
          [--rate R] [--block N] [--seconds S] [--set INDEX=VALUE]... [--state FILE]
-         [--bypass] [--odd-blocks] [--seed N]
+         [--set-at SECONDS:INDEX=VALUE]... [--bypass] [--odd-blocks] [--seed N]
          [--host-block N] [--no-block-size] [--shared-outputs]
          [--null-output C]... [--null-input C]...
       Processes audio into a float32 WAV and prints the latency and whether the
@@ -52,6 +52,11 @@ Plug-in commands (PLUGIN is the path of a VST 2 shared library):
       --null-input give channel C a null pointer. The WAV holds what the host
       finds in its output buffers: with shared outputs, the same samples in each
       channel; silence in a channel without a buffer.
+      --set-at changes a parameter mid-stream, as a host's automation does: from
+      the processing thread, just before the block that holds that time (blocks
+      are not split at it); changes for one block go in command-line order, and
+      each is reported as "setAt SECONDS INDEX VALUE frame F", F the first frame
+      of the block it preceded.
   state PLUGIN --save FILE [--set INDEX=VALUE]... [--print]
   state PLUGIN --load FILE [--print]
       Saves or restores the plug-in's state chunk (a plug-in without one: its
@@ -74,10 +79,19 @@ File commands:
   bands FILE.wav
       The shares of the file's energy (all channels) below 60 Hz and above
       8 kHz, in dB relative to the whole, from one spectrum of the whole file.
-  compare A.wav B.wav [--delay N] [--max-diff X] [--min-diff X] [--channel C]
+  compare A.wav B.wav [--delay N] [--max-diff X] [--min-diff X] [--min-rel-diff DB]
+          [--channel C]
       Largest absolute difference and RMS of each; B is compared N frames later
       than A. Exits 1 when the difference is above --max-diff or below --min-diff.
+      relDiffDb is the RMS of the difference relative to the RMS of A over the
+      compared frames, in dB; --min-rel-diff exits 1 when it is below DB (a
+      difference 20 dB under the signal is about what a 1 dB change of level
+      makes).
       With --channel, only channel C of each file (a mono file's only channel).
+  steps FILE.wav [--from S] [--to S] [--channel C]
+      The largest difference between neighbouring samples of any channel from
+      --from to --to (seconds; default the whole file), where it is (frame and
+      time of the later sample, channel) and the peak over the same frames.
   generate SIGNAL --out FILE.wav [--rate R] [--seconds S] [--channels C]
            [--format float32|pcm16|pcm24|pcm32]
 
@@ -136,8 +150,8 @@ Options for every plug-in command:
             {"list", 1, {"rate", "block"}, {}, true},
             {"render",
              1,
-             {"in", "signal", "out", "rate", "block", "seconds", "set", "state", "seed", "host-block", "null-output",
-              "null-input"},
+             {"in", "signal", "out", "rate", "block", "seconds", "set", "set-at", "state", "seed", "host-block",
+              "null-output", "null-input"},
              {"bypass", "odd-blocks", "no-block-size", "shared-outputs"},
              true},
             {"state", 1, {"save", "load", "set", "rate", "block"}, {"print"}, true},
@@ -146,7 +160,8 @@ Options for every plug-in command:
             {"editor", 1, {"seconds", "rate", "block", "screenshot", "signal"}, {"no-audio"}, true},
             {"wavinfo", 1, {}, {}, false},
             {"bands", 1, {}, {}, false},
-            {"compare", 2, {"delay", "max-diff", "min-diff", "channel"}, {}, false},
+            {"compare", 2, {"delay", "max-diff", "min-diff", "min-rel-diff", "channel"}, {}, false},
+            {"steps", 1, {"from", "to", "channel"}, {}, false},
             {"generate", 1, {"out", "rate", "seconds", "channels", "format"}, {}, false},
         };
         return specs;
@@ -279,6 +294,45 @@ Options for every plug-in command:
             double dValue = parseReal (sItem.substr (uEquals + 1), "--set value (0 to 1)", 0.0, 1.0);
             changes.push_back ({static_cast<int> (iIndex), static_cast<float> (dValue)});
         }
+        return changes;
+    }
+
+    // A parameter change at a frame of the render, with its time as given.
+    struct TimedChange
+    {
+        std::string sText;
+        std::size_t uFrame;
+        ParameterChange change;
+    };
+
+    std::vector<TimedChange> timedChanges (const CommandLine& cl, int iNumParams, double dSampleRate,
+                                           std::size_t uFrames)
+    {
+        std::vector<TimedChange> changes;
+        if (!cl.has ("set-at"))
+            return changes;
+        for (const auto& sItem : cl.values.at ("set-at"))
+        {
+            auto uColon = sItem.find (':');
+            auto uEquals = sItem.find ('=');
+            if (uColon == std::string::npos || uEquals == std::string::npos || uEquals < uColon)
+                usageError ("--set-at takes SECONDS:INDEX=VALUE, got '" + sItem + "'");
+            double dSeconds = parseReal (sItem.substr (0, uColon), "--set-at time", 0.0, 3600.0);
+            long iIndex = parseInteger (sItem.substr (uColon + 1, uEquals - uColon - 1), "--set-at index", 0, 1000000);
+            if (iIndex >= iNumParams)
+                fail ("vsthost: --set-at " + sItem + ": the plug-in has " + std::to_string (iNumParams) +
+                      " parameters");
+            double dValue = parseReal (sItem.substr (uEquals + 1), "--set-at value (0 to 1)", 0.0, 1.0);
+            std::size_t uFrame = framesFor (dSeconds, dSampleRate);
+            // A change that no block holds would silently never happen.
+            if (uFrame >= uFrames)
+                usageError ("--set-at " + sItem + ": the render ends before that time");
+            changes.push_back (
+                {sItem.substr (0, uColon), uFrame, {static_cast<int> (iIndex), static_cast<float> (dValue)}});
+        }
+        // Stable, so that changes for one frame keep their command-line order.
+        std::stable_sort (changes.begin(), changes.end(),
+                          [] (const TimedChange& a, const TimedChange& b) { return a.uFrame < b.uFrame; });
         return changes;
     }
 
@@ -446,16 +500,21 @@ Options for every plug-in command:
     {
         std::size_t uBlocks = 0;
         std::size_t uNonFinite = 0;
+        // For each timed change, the first frame of the block it preceded.
+        std::vector<std::size_t> appliedAt;
     };
 
     // Feeds the input channels through the plug-in on a thread of its own, as a
     // host's audio thread would, in blocks of up to sizes.getMaxBlock() frames
     // (which may be longer than the block size the plug-in was told), and
-    // collects up to two output channels as the host finds them.
+    // collects up to two output channels as the host finds them. Timed changes
+    // (sorted by frame) are made on that thread before the block that holds them.
     RenderResult renderAudio (HostedPlugin& plugin, const std::vector<std::vector<float>>& inputs, WavFile& output,
-                              BlockSizes& sizes, const BufferLayout& layout = {})
+                              BlockSizes& sizes, const BufferLayout& layout = {},
+                              const std::vector<TimedChange>& timed = {})
     {
         RenderResult result;
+        result.appliedAt.assign (timed.size(), 0);
         std::thread audio (
             [&]
             {
@@ -464,9 +523,15 @@ Options for every plug-in command:
                 std::size_t uFrames = output.getNumFrames();
 
                 std::size_t uPosition = 0;
+                std::size_t uNextChange = 0;
                 while (uPosition < uFrames)
                 {
                     auto uBlock = std::min (static_cast<std::size_t> (sizes.next()), uFrames - uPosition);
+                    for (; uNextChange < timed.size() && timed[uNextChange].uFrame < uPosition + uBlock; ++uNextChange)
+                    {
+                        plugin.setParameter (timed[uNextChange].change.iIndex, timed[uNextChange].change.fValue);
+                        result.appliedAt[uNextChange] = uPosition;
+                    }
                     for (std::size_t c = 0; c < inputs.size(); ++c)
                         std::copy_n (inputs[c].begin() + static_cast<std::ptrdiff_t> (uPosition), uBlock,
                                      buffers.mInputs[c].begin());
@@ -678,6 +743,7 @@ Options for every plug-in command:
         if (pEffect->numOutputs < 1)
             fail ("vsthost: " + sPath + ": the plug-in has no outputs");
         auto changes = parameterChanges (cl, pEffect->numParams);
+        auto timed = timedChanges (cl, pEffect->numParams, dRate, uFrames);
 
         plugin->open (dRate, iBlock, !cl.has ("no-block-size"));
         if (cl.has ("state"))
@@ -691,7 +757,7 @@ Options for every plug-in command:
         WavFile output (std::min (pEffect->numOutputs, 2), uFrames, static_cast<int> (std::lround (dRate)));
         BlockSizes sizes (iHostBlock, cl.has ("odd-blocks"), uSeed);
         RenderResult result =
-            renderAudio (*plugin, mapInputs (source, pEffect->numInputs, uFrames), output, sizes, layout);
+            renderAudio (*plugin, mapInputs (source, pEffect->numInputs, uFrames), output, sizes, layout, timed);
         int iLatency = pEffect->initialDelay;
         int iNumInputs = pEffect->numInputs;
         plugin->close();
@@ -716,6 +782,9 @@ Options for every plug-in command:
         else
             std::printf ("ioChanged 0\n");
         std::printf ("nonFinite %zu\n", result.uNonFinite);
+        for (std::size_t i = 0; i < timed.size(); ++i)
+            std::printf ("setAt %s %d %.9g frame %zu\n", timed[i].sText.c_str(), timed[i].change.iIndex,
+                         static_cast<double> (timed[i].change.fValue), result.appliedAt[i]);
         printCallbackSummary (cl, *plugin);
         return 0;
     }
@@ -1290,7 +1359,7 @@ Options for every plug-in command:
             iFirstChannel = static_cast<int> (parseInteger (cl.value ("channel"), "--channel", 0, iChannels - 1));
             iChannels = iFirstChannel + 1;
         }
-        double dMaxDiff = 0.0, dSumSquares = 0.0;
+        double dMaxDiff = 0.0, dSumSquares = 0.0, dSumSquaresA = 0.0;
         long iCompared = std::max (0L, iEnd - iFirst);
         for (int c = iFirstChannel; c < iChannels; ++c)
         {
@@ -1304,6 +1373,8 @@ Options for every plug-in command:
                     d = HUGE_VAL;
                 dMaxDiff = std::max (dMaxDiff, std::fabs (d));
                 dSumSquares += d * d;
+                double dA = ca[static_cast<std::size_t> (i)];
+                dSumSquaresA += std::isfinite (dA) ? dA * dA : HUGE_VAL;
             }
         }
         double dRmsDiff = iCompared > 0
@@ -1313,6 +1384,11 @@ Options for every plug-in command:
         std::printf ("compared %ld\n", iCompared);
         std::printf ("maxAbsDiff %.9g\n", dMaxDiff);
         std::printf ("rmsDiff %.9g\n", dRmsDiff);
+        // Relative to a silent A any difference is infinitely loud, and no difference at all is silent.
+        double dRelDiffDb = dSumSquares == 0.0    ? -HUGE_VAL
+                            : dSumSquaresA == 0.0 ? HUGE_VAL
+                                                  : 10.0 * std::log10 (dSumSquares / dSumSquaresA);
+        std::printf ("relDiffDb %.3f\n", dRelDiffDb);
         std::printf ("rmsA %.9g\n", a.rms());
         std::printf ("rmsB %.9g\n", b.rms());
         std::printf ("peakA %.9g\n", a.peak());
@@ -1331,8 +1407,75 @@ Options for every plug-in command:
                 fail ("vsthost: the files differ by only " + std::to_string (dMaxDiff) + ", less than --min-diff " +
                       cl.value ("min-diff"));
         }
+        if (cl.has ("min-rel-diff"))
+        {
+            double dLimit = parseReal (cl.value ("min-rel-diff"), "--min-rel-diff", -1000.0, 1000.0);
+            if (!(dRelDiffDb >= dLimit))
+                fail ("vsthost: the difference is only " + std::to_string (dRelDiffDb) +
+                      " dB relative to A, less than --min-rel-diff " + cl.value ("min-rel-diff"));
+        }
         if (iCompared == 0)
             fail ("vsthost: the files have no frames in common");
+        return 0;
+    }
+
+    int commandSteps (const CommandLine& cl)
+    {
+        WavFile wav;
+        std::string sError;
+        if (!wav.read (cl.positional[0], sError))
+            fail ("vsthost: " + sError);
+        const double dRate = wav.getSampleRate();
+        const std::size_t uFrames = wav.getNumFrames();
+        auto frameOption = [&] (const char* sName, std::size_t uDefault)
+        {
+            if (!cl.has (sName))
+                return uDefault;
+            double dSeconds = parseReal (cl.value (sName), std::string ("--") + sName, 0.0, 1e6);
+            return std::min (framesFor (dSeconds, dRate), uFrames);
+        };
+        const std::size_t uFrom = frameOption ("from", 0);
+        const std::size_t uTo = frameOption ("to", uFrames);
+        if (uTo < uFrom + 2)
+            fail ("vsthost: " + cl.positional[0] + ": fewer than two frames from --from to --to");
+        int iFirstChannel = 0, iEndChannel = wav.getNumChannels();
+        if (cl.has ("channel"))
+        {
+            iFirstChannel = static_cast<int> (parseInteger (cl.value ("channel"), "--channel", 0, iEndChannel - 1));
+            iEndChannel = iFirstChannel + 1;
+        }
+
+        // A step into or out of a non-finite sample is the largest there is.
+        double dMaxStep = 0.0, dPeak = 0.0;
+        std::size_t uWhere = uFrom + 1;
+        int iWhereChannel = iFirstChannel;
+        for (int c = iFirstChannel; c < iEndChannel; ++c)
+        {
+            const auto& samples = wav.channel (c);
+            for (std::size_t i = uFrom; i < uTo; ++i)
+            {
+                double dSample = samples[i];
+                dPeak = std::max (dPeak, std::isfinite (dSample) ? std::fabs (dSample) : HUGE_VAL);
+                if (i == uFrom)
+                    continue;
+                double dStep = std::fabs (dSample - samples[i - 1]);
+                if (!std::isfinite (dStep))
+                    dStep = HUGE_VAL;
+                if (dStep > dMaxStep)
+                {
+                    dMaxStep = dStep;
+                    uWhere = i;
+                    iWhereChannel = c;
+                }
+            }
+        }
+        std::printf ("from %zu\n", uFrom);
+        std::printf ("to %zu\n", uTo);
+        std::printf ("maxStep %.9g\n", dMaxStep);
+        std::printf ("frame %zu\n", uWhere);
+        std::printf ("seconds %.6f\n", static_cast<double> (uWhere) / dRate);
+        std::printf ("channel %d\n", iWhereChannel);
+        std::printf ("peak %.9g\n", dPeak);
         return 0;
     }
 
@@ -1390,7 +1533,7 @@ int main (int argc, char** argv)
             {"list", commandList},   {"render", commandRender},   {"state", commandState},
             {"cycle", commandCycle}, {"editor", commandEditor},   {"wavinfo", commandWavInfo},
             {"abuse", commandAbuse}, {"compare", commandCompare}, {"generate", commandGenerate},
-            {"bands", commandBands},
+            {"bands", commandBands}, {"steps", commandSteps},
         };
         return commands.at (cl.sCommand) (cl);
     }
