@@ -361,8 +361,6 @@ std::vector<StateProbe> stateProbes (const VandrelProcess& p)
     addProbe (probes, "ReverbSimulation::mInterpolator", reverb.mInterpolator);
     addProbe (probes, "ReverbSimulation::mfDecimatorOddOut", reverb.mfDecimatorOddOut);
     addProbe (probes, "ReverbSimulation::mfOddWetDue", reverb.mfOddWetDue);
-    if (!reverb.mpWet.empty())
-        probes.push_back ({"ReverbSimulation::mpWet", reverb.mpWet.data(), reverb.mpWet.size()});
     return probes;
 }
 

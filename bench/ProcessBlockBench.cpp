@@ -118,6 +118,7 @@ void microphoneChangeToHeard (benchmark::State& state, double rate, int block)
 
 BENCHMARK_CAPTURE (processBlock, caldora_48k_128, 48000.0, 128)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, caldora_96k_64, 96000.0, 64)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, caldora_48k_512, 48000.0, 512)->Arg (2)->Arg (20)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (microphoneChangeToHeard, 20ch_48k_128, 48000.0, 128)
     ->UseManualTime()
     ->Iterations (50)

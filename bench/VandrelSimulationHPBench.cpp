@@ -1,11 +1,15 @@
-// One channel's convolution engine for one second of audio at 96 kHz, at
-// internal blocks of 64 to 2048 samples, Overload off and on, measured in the
-// same iteration beside
-//   floor: FFTW's bare forward and inverse transforms at the engine's FFT size
-//          with one complex multiply in between (what this design cannot go
+// One or eight channels' convolution engines for one second of audio at
+// 96 kHz, block by block in turn as the processor runs them, at internal
+// blocks of 64 to 2048 samples, Overload off and on, measured in the same
+// iteration beside
+//   floor: FFTW's bare transforms at the engine's FFT size with the complex
+//          products in between, one forward transform per channel (three
+//          with Overload) and one inverse (what this design cannot go
 //          below), and
-//   zita:  zita-convolver in uniform vector mode with the same 1792-tap kernel
-//          at the same block size (when the benchmark is built with it).
+//   zita:  zita-convolver in uniform vector mode with the same 1792-tap
+//          kernels at the same block size, one convolver per channel, the
+//          square and the cube as two more inputs with Overload (when the
+//          benchmark is built with it).
 // The counters give each time per second of audio and the engine's ratios.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <zita-convolver.h>
 #endif
 
+#include "ConvolutionFloor.h"
 #include "cabinets/ImpulseReadyMessage.h"
 #include "core/ParameterTables.h"
 #include "dsp/FFT_Real_Lib.h"
@@ -89,76 +94,11 @@ struct EngineRig
         block.resize ((size_t)n);
     }
 
-    void run (const std::vector<float>& input)
+    void runBlock (const float* input)
     {
-        for (size_t start = 0; start + (size_t)n <= input.size(); start += (size_t)n)
-        {
-            std::memcpy (block.data(), input.data() + start, sizeof (float) * (size_t)n);
-            engine->process (block.data(), n, d, sizeIndex);
-            benchmark::DoNotOptimize (block.data());
-        }
-    }
-};
-
-struct FloorRig
-{
-    int n, d;
-    float* time;
-    float* out;
-    fftwf_complex* spectrum;
-    fftwf_complex* product;
-    fftwf_complex* kernel;
-    fftwf_plan forward, inverse;
-
-    FloorRig (int blockSize, const std::vector<float>& k0) : n (blockSize), d (FftSetBySize::fftSizeFor (n + kTaps))
-    {
-        time = fftwf_alloc_real ((size_t)d);
-        out = fftwf_alloc_real ((size_t)d);
-        spectrum = fftwf_alloc_complex ((size_t)d / 2 + 1);
-        product = fftwf_alloc_complex ((size_t)d / 2 + 1);
-        kernel = fftwf_alloc_complex ((size_t)d / 2 + 1);
-        {
-            const std::lock_guard<std::mutex> lock (FFT_Real_Lib::getPlannerMutex());
-            forward = fftwf_plan_dft_r2c_1d (d, time, spectrum, FFTW_MEASURE);
-            inverse = fftwf_plan_dft_c2r_1d (d, product, out, FFTW_MEASURE);
-        }
-        std::memset (time, 0, sizeof (float) * (size_t)d);
-        std::copy (k0.begin(), k0.end(), time);
-        fftwf_execute (forward);
-        std::memcpy (kernel, spectrum, sizeof (fftwf_complex) * ((size_t)d / 2 + 1));
-        std::memset (time, 0, sizeof (float) * (size_t)d);
-    }
-
-    ~FloorRig()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (FFT_Real_Lib::getPlannerMutex());
-            fftwf_destroy_plan (forward);
-            fftwf_destroy_plan (inverse);
-        }
-        fftwf_free (time);
-        fftwf_free (out);
-        fftwf_free (spectrum);
-        fftwf_free (product);
-        fftwf_free (kernel);
-    }
-
-    void run (const std::vector<float>& input)
-    {
-        const int bins = d / 2 + 1;
-        for (size_t start = 0; start + (size_t)n <= input.size(); start += (size_t)n)
-        {
-            std::memcpy (time, input.data() + start, sizeof (float) * (size_t)n);
-            fftwf_execute (forward);
-            for (int k = 0; k < bins; ++k)
-            {
-                const float a = spectrum[k][0], b = spectrum[k][1], c = kernel[k][0], e = kernel[k][1];
-                product[k][0] = a * c - b * e;
-                product[k][1] = a * e + b * c;
-            }
-            fftwf_execute (inverse);
-            benchmark::DoNotOptimize (out);
-        }
+        std::memcpy (block.data(), input, sizeof (float) * (size_t)n);
+        engine->process (block.data(), n, d, sizeIndex);
+        benchmark::DoNotOptimize (block.data());
     }
 };
 
@@ -166,13 +106,19 @@ struct FloorRig
 struct ZitaRig
 {
     int n;
+    int inputs;
     Convproc convolver;
 
-    ZitaRig (int blockSize, std::vector<float> k0) : n (blockSize)
+    ZitaRig (int blockSize, bool overload, const std::vector<float> kernels[3])
+        : n (blockSize), inputs (overload ? 3 : 1)
     {
         convolver.set_options (Convproc::OPT_VECTOR_MODE | Convproc::OPT_FFTW_MEASURE);
-        convolver.configure (1, 1, (uint32_t)kTaps, (uint32_t)n, (uint32_t)n, (uint32_t)n, 0.0f);
-        convolver.impdata_create (0, 0, 1, k0.data(), 0, kTaps);
+        convolver.configure ((uint32_t)inputs, 1, (uint32_t)kTaps, (uint32_t)n, (uint32_t)n, (uint32_t)n, 0.0f);
+        for (int k = 0; k < inputs; ++k)
+        {
+            std::vector<float> kernel (kernels[k]);
+            convolver.impdata_create ((uint32_t)k, 0, 1, kernel.data(), 0, kTaps);
+        }
         convolver.start_process (0, SCHED_OTHER);
     }
 
@@ -182,23 +128,34 @@ struct ZitaRig
         convolver.cleanup();
     }
 
-    void run (const std::vector<float>& input)
+    void runBlock (const float* input)
     {
-        for (size_t start = 0; start + (size_t)n <= input.size(); start += (size_t)n)
+        std::memcpy (convolver.inpdata (0), input, sizeof (float) * (size_t)n);
+        if (inputs == 3)
         {
-            std::memcpy (convolver.inpdata (0), input.data() + start, sizeof (float) * (size_t)n);
-            convolver.process (true);
-            benchmark::DoNotOptimize (convolver.outdata (0));
+            float* square = convolver.inpdata (1);
+            float* cube = convolver.inpdata (2);
+            for (int i = 0; i < n; ++i)
+            {
+                square[i] = input[i] * input[i];
+                cube[i] = square[i] * input[i];
+            }
         }
+        convolver.process (true);
+        benchmark::DoNotOptimize (convolver.outdata (0));
     }
 };
 #endif
 
-template <typename Rig>
-double secondsFor (Rig& rig, const std::vector<float>& input)
+// The seconds that running every rig of rigs over the input takes, block by
+// block, each rig in turn.
+template <typename Rigs, typename RunBlock>
+double secondsFor (Rigs& rigs, const std::vector<float>& input, int n, RunBlock&& runBlock)
 {
     const auto start = Clock::now();
-    rig.run (input);
+    for (size_t from = 0; from + (size_t)n <= input.size(); from += (size_t)n)
+        for (auto& rig : rigs)
+            runBlock (*rig, input.data() + from);
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
@@ -206,28 +163,37 @@ void BM_ChannelEnginePerSecondOfAudio (benchmark::State& state)
 {
     const int n = (int)state.range (0);
     const bool overload = state.range (1) != 0;
+    const int channels = (int)state.range (2);
     const std::vector<float> kernels[3] = {randomSamples (kTaps, 1, 300.0f), randomSamples (kTaps, 2, 100.0f),
                                            randomSamples (kTaps, 3, 100.0f)};
     const auto input = randomSamples (kRate, 4);
 
-    EngineRig engine (n, overload, kernels);
-    FloorRig floor (n, kernels[0]);
+    std::vector<std::unique_ptr<EngineRig>> engines;
+    for (int c = 0; c < channels; ++c)
+        engines.push_back (std::make_unique<EngineRig> (n, overload, kernels));
+    const int d = engines.front()->d;
+    std::vector<std::unique_ptr<bench::ConvolutionFloor>> floor;
+    floor.push_back (std::make_unique<bench::ConvolutionFloor> (channels, n, d, overload, false));
 #if VANDREL_BENCH_HAVE_ZITA
-    ZitaRig zita (n, kernels[0]);
+    std::vector<std::unique_ptr<ZitaRig>> zita;
+    for (int c = 0; c < channels; ++c)
+        zita.push_back (std::make_unique<ZitaRig> (n, overload, kernels));
 #endif
+    auto runEngine = [] (EngineRig& rig, const float* block) { rig.runBlock (block); };
+    auto runFloor = [] (bench::ConvolutionFloor& rig, const float* block) { rig.run (block); };
     // Warm up every path once (first-touch of buffers, the bank switch).
-    engine.run (input);
-    floor.run (input);
+    secondsFor (engines, input, n, runEngine);
+    secondsFor (floor, input, n, runFloor);
 
     double engineTime = 0.0, floorTime = 0.0, zitaTime = 0.0;
     for (auto _ : state)
     {
-        const double t = secondsFor (engine, input);
+        const double t = secondsFor (engines, input, n, runEngine);
         state.SetIterationTime (t);
         engineTime += t;
-        floorTime += secondsFor (floor, input);
+        floorTime += secondsFor (floor, input, n, runFloor);
 #if VANDREL_BENCH_HAVE_ZITA
-        zitaTime += secondsFor (zita, input);
+        zitaTime += secondsFor (zita, input, n, [] (ZitaRig& rig, const float* block) { rig.runBlock (block); });
 #endif
     }
     const double count = (double)state.iterations();
@@ -245,7 +211,7 @@ void BM_ChannelEnginePerSecondOfAudio (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ChannelEnginePerSecondOfAudio)
-    ->ArgNames ({"block", "overload"})
-    ->ArgsProduct ({{64, 128, 256, 512, 2048}, {0, 1}})
+    ->ArgNames ({"block", "overload", "channels"})
+    ->ArgsProduct ({{64, 128, 256, 512, 2048}, {0, 1}, {1, 8}})
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);

@@ -17,3 +17,6 @@ extern LockedString gsCabinetFolder;     // "Cabinets": cabinet packages
 extern LockedString gsUsersFolder;       // the local users file's folder
 extern LockedString gsCommonFilesFolder; // the maker's "Common Files"
 extern LockedString gsUsersFilePath;     // the local users file
+
+// FFTW's remembered plans, in the product folder (dsp/FftWisdom.h).
+inline constexpr const char* gsFftWisdomFileName = "fftw-wisdom.dat";

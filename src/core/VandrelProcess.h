@@ -40,6 +40,7 @@ class SixBandEqualizer;
 class ExciterFilter;
 class Compressor;
 class ReverbSimulation;
+class ConvolutionScratch;
 
 // Slots of the per-channel cabinet arrays: the 20 channels and the clipboard.
 constexpr int kClipboardSlot = 20;
@@ -309,6 +310,10 @@ public:
     bool isOverloadOnInAnyChannel() override;                               // audio, no lock
     // Audio thread, during a block: the ramp processChannel filled for it.
     const float* getCrossfadeRamp() const noexcept override { return mpCrossfadeRamp; }
+    // Any thread: the scratch for the FFT sizes of the last preparation.
+    ConvolutionScratch* getConvolutionScratch() const noexcept override { return mpConvolutionScratch.load(); }
+    // Preparation: a scratch that serves fftSize, built unless one does.
+    void ensureConvolutionScratch (int fftSize);
     // Impulse thread; the listeners are told on the message thread while this processor lives.
     void channelImpulseUpdated (int c) override;
 
@@ -434,6 +439,11 @@ public:
     // Audio thread (sized by the preparation): the crossfade ramp, a float
     // buffer of the shared helpers, and the levels' running gains.
     float* mpCrossfadeRamp = nullptr;
+    // The channels' shared transforms and inverse buffers, one per largest FFT
+    // size prepared so far: never freed before the processor, so an engine
+    // that read the pointer on another thread keeps a valid one.
+    std::vector<std::unique_ptr<ConvolutionScratch>> mConvolutionScratches; // preparation only
+    std::atomic<ConvolutionScratch*> mpConvolutionScratch{nullptr};
     int miCrossfadeLength = 0;
     float mfInputGain = 1.0f;
     float mfOutputGain = 1.0f;

@@ -130,6 +130,7 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
     // Every channel in use takes the new rate and asks for its impulse, of
     // the cabinet last chosen.
     applyDeferredCabinetChoices();
+    ensureConvolutionScratch (VandrelSimulationHP::fftSizeForBlock (miHostBlockSize, miHostSampleRate));
     for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
         prepareChannel (c);
 

@@ -1,5 +1,7 @@
 #include "core/VandrelProcess.h"
 
+#include "dsp/ConvolutionScratch.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -66,4 +68,21 @@ void VandrelProcess::channelImpulseUpdated (int c)
             if (auto* processor = self.get())
                 processor->callImpulseUpdatedListeners (c);
         });
+}
+
+void VandrelProcess::ensureConvolutionScratch (int fftSize)
+{
+    for (const auto& scratch : mConvolutionScratches)
+    {
+        if (scratch->covers (fftSize))
+        {
+            mpConvolutionScratch = scratch.get();
+            return;
+        }
+    }
+    auto scratch = std::make_unique<ConvolutionScratch> (fftSize);
+    if (!scratch->covers (fftSize))
+        return; // the engines then keep their own
+    mpConvolutionScratch = scratch.get();
+    mConvolutionScratches.push_back (std::move (scratch));
 }

@@ -11,6 +11,7 @@
 #include "core/SharedHelpers.h"
 #include "dsp/CFIRFilter.h"
 #include "dsp/Compressor.h"
+#include "dsp/ConvolutionScratch.h"
 #include "dsp/ExciterFilter.h"
 #include "dsp/PowerAmpSimulation.h"
 #include "dsp/ReverbSimulation.h"

@@ -8,6 +8,6 @@
 // Compiled once, in CFIRFilter_Polyphase_fpu.cpp.
 extern template class CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_fpu, CFIRFilter_fpu>;
 
-class CFIRFilter_Polyphase_fpu : public CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_fpu, CFIRFilter_fpu>
+class CFIRFilter_Polyphase_fpu final : public CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_fpu, CFIRFilter_fpu>
 {
 };

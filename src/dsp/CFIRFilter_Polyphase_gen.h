@@ -10,10 +10,16 @@ public:
     virtual ~CFIRFilter_Polyphase_gen();
 
     // Reads count samples and writes 2 * count: the zero-stuffed input
-    // interpolated by the half-band table, with gain 2.
+    // interpolated by the half-band table, with gain 2. Per input sample x:
+    // out[2i] = 2 * centre (x), out[2i + 1] = 2 * odd (x). in and out must not
+    // overlap.
     virtual void upsample (int count, float* out, const float* in) = 0;
     // Reads 2 * count samples and writes count: the half-band filter's output
-    // at every second input sample.
+    // at every second input sample. Per pair (a, b): out[i] = centre (a) + held,
+    // then held = odd (b). out may be in itself.
+    //
+    // Both work on whole blocks; every output is bit for bit what the branches'
+    // processSample would give, in the order above.
     virtual void downsample (int count, float* out, const float* in) = 0;
     // Silent history: the held value and both branches cleared.
     virtual void reset() = 0;

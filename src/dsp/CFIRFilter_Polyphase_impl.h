@@ -8,6 +8,7 @@
 #include "dsp/CFIRFilter_Polyphase_gen.h"
 #include "dsp/HalfBandTable.h"
 
+#include <algorithm>
 #include <memory>
 
 template <class CentreFilter, class OddFilter>
@@ -20,6 +21,9 @@ public:
     CFIRFilter_Polyphase_impl (const CFIRFilter_Polyphase_impl&) = delete;
     CFIRFilter_Polyphase_impl& operator= (const CFIRFilter_Polyphase_impl&) = delete;
 
+    // Whole blocks through the branches' block forms, chunk by chunk; each
+    // output is bit for bit the one of the branches stepped sample by sample
+    // (see CFIRFilter_Polyphase_gen).
     void upsample (int count, float* out, const float* in) override;
     void downsample (int count, float* out, const float* in) override;
     void reset() override;
@@ -27,6 +31,9 @@ public:
     void downsampleOddSample (float b) override;
 
 private:
+    // Low-rate samples per pass through the branches (stack buffers).
+    static constexpr int kChunk = 256;
+
     std::unique_ptr<CentreFilter> mpCentre; // even taps: T[12] delayed by 6
     std::unique_ptr<OddFilter> mpOdd;       // odd taps: coefficient j is T[2j + 1]
     float mfHeld = 0.0f;                    // odd-branch output of the last pair
@@ -35,17 +42,12 @@ private:
 template <class CentreFilter, class OddFilter>
 CFIRFilter_Polyphase_impl<CentreFilter, OddFilter>::CFIRFilter_Polyphase_impl()
 {
-    constexpr int kEvenTaps = (kHalfBandTaps + 1) / 2; // T[0], T[2], ..., T[24]
-    constexpr int kOddTaps = kHalfBandTaps / 2;        // T[1], T[3], ..., T[23]
-    float even[kEvenTaps];
-    float odd[kOddTaps];
-    for (int j = 0; j < kEvenTaps; ++j)
-        even[j] = gfHalfBandTable[2 * j];
-    for (int j = 0; j < kOddTaps; ++j)
-        odd[j] = gfHalfBandTable[2 * j + 1];
+    float even[kHalfBandEvenTaps];
+    float odd[kHalfBandOddTaps];
+    splitHalfBandTable (even, odd);
 
     mpCentre = std::make_unique<CentreFilter> (even);
-    mpOdd = std::make_unique<OddFilter> (kOddTaps, odd);
+    mpOdd = std::make_unique<OddFilter> (kHalfBandOddTaps, odd);
 }
 
 template <class CentreFilter, class OddFilter>
@@ -54,21 +56,42 @@ CFIRFilter_Polyphase_impl<CentreFilter, OddFilter>::~CFIRFilter_Polyphase_impl()
 template <class CentreFilter, class OddFilter>
 void CFIRFilter_Polyphase_impl<CentreFilter, OddFilter>::upsample (int count, float* out, const float* in)
 {
-    for (int i = 0; i < count; ++i)
+    if (count <= 0 || out == nullptr || in == nullptr)
+        return;
+
+    float centre[kChunk];
+    float odd[kChunk];
+    for (int done = 0; done < count; done += kChunk)
     {
-        const float x = in[i];
-        out[2 * i] = 2.0f * mpCentre->processSample (x);
-        out[2 * i + 1] = 2.0f * mpOdd->processSample (x);
+        const int n = std::min (kChunk, count - done);
+        mpCentre->processBlock (n, centre, in + done);
+        mpOdd->processBlock (n, odd, in + done);
+        OddFilter::interleaveScaled (n, out + 2 * done, centre, odd, 2.0f);
     }
 }
 
 template <class CentreFilter, class OddFilter>
 void CFIRFilter_Polyphase_impl<CentreFilter, OddFilter>::downsample (int count, float* out, const float* in)
 {
-    for (int i = 0; i < count; ++i)
+    if (count <= 0 || out == nullptr || in == nullptr)
+        return;
+
+    // A chunk's input is read whole before its output is written, so out may
+    // be in itself. held[i] is the odd-branch output added to output i: the
+    // held value, then the chunk's own.
+    float evenIn[kChunk];
+    float oddIn[kChunk];
+    float centre[kChunk];
+    float held[kChunk + 1];
+    for (int done = 0; done < count; done += kChunk)
     {
-        out[i] = mpCentre->processSample (in[2 * i]) + mfHeld;
-        mfHeld = mpOdd->processSample (in[2 * i + 1]);
+        const int n = std::min (kChunk, count - done);
+        OddFilter::deinterleave (n, evenIn, oddIn, in + 2 * done);
+        mpCentre->processBlock (n, centre, evenIn);
+        held[0] = mfHeld;
+        mpOdd->processBlock (n, held + 1, oddIn);
+        OddFilter::addBlocks (n, out + done, centre, held);
+        mfHeld = held[n];
     }
 }
 

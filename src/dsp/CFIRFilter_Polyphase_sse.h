@@ -8,6 +8,6 @@
 // Compiled once, in CFIRFilter_Polyphase_sse.cpp.
 extern template class CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_sse, CFIRFilter_sse>;
 
-class CFIRFilter_Polyphase_sse : public CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_sse, CFIRFilter_sse>
+class CFIRFilter_Polyphase_sse final : public CFIRFilter_Polyphase_impl<CFIRFilter_Simplified_sse, CFIRFilter_sse>
 {
 };

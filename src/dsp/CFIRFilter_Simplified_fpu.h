@@ -8,7 +8,7 @@
 // Compiled once, in CFIRFilter_Simplified_fpu.cpp.
 extern template class CFIRFilter_Simplified_impl<CFIRFilter_fpu>;
 
-class CFIRFilter_Simplified_fpu : public CFIRFilter_Simplified_impl<CFIRFilter_fpu>
+class CFIRFilter_Simplified_fpu final : public CFIRFilter_Simplified_impl<CFIRFilter_fpu>
 {
 public:
     using CFIRFilter_Simplified_impl::CFIRFilter_Simplified_impl;

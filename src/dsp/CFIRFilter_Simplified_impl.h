@@ -6,6 +6,8 @@
 // CFIRFilter_Simplified_sse are this class over the two.
 #pragma once
 
+#include <algorithm>
+
 template <class Filter>
 class CFIRFilter_Simplified_impl : public Filter
 {
@@ -18,9 +20,13 @@ public:
 
     // coefficient[6] times the sample given six calls earlier.
     float processSample (float x) override;
+    // The same product for every sample of the block; the ring is left as
+    // count calls of processSample would leave it.
+    void processBlock (int count, float* out, const float* in) override;
 
 private:
     static constexpr int kDelay = 6;
+    static constexpr int kRing = kDelay + 1;
     int miPosition = 0;
 };
 
@@ -35,4 +41,34 @@ float CFIRFilter_Simplified_impl<Filter>::processSample (float x)
     if (++miPosition > kDelay)
         miPosition = 0;
     return this->mpCoefficients[kDelay] * this->mpDelayLine[miPosition];
+}
+
+template <class Filter>
+void CFIRFilter_Simplified_impl<Filter>::processBlock (int count, float* out, const float* in)
+{
+    if (count <= 0 || out == nullptr || in == nullptr)
+        return;
+    if (this->miTaps == 0)
+    {
+        std::fill (out, out + count, 0.0f);
+        return;
+    }
+
+    // The six samples before the block, oldest first, follow the write
+    // position in the ring (the entry at the position is the one overwritten next).
+    float* ring = this->mpDelayLine;
+    const float gain = this->mpCoefficients[kDelay];
+    float history[kDelay];
+    for (int k = 0; k < kDelay; ++k)
+        history[k] = ring[(miPosition + 1 + k) % kRing];
+
+    const int headCount = std::min (count, kDelay);
+    for (int i = 0; i < headCount; ++i)
+        out[i] = gain * history[i];
+    Filter::scaleBlock (count - headCount, out + headCount, in, gain);
+
+    // Sample k of the block goes where its call would have written it.
+    for (int k = std::max (0, count - kRing); k < count; ++k)
+        ring[(miPosition + k) % kRing] = in[k];
+    miPosition = (miPosition + count) % kRing;
 }

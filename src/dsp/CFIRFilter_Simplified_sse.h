@@ -9,7 +9,7 @@
 // Compiled once, in CFIRFilter_Simplified_sse.cpp.
 extern template class CFIRFilter_Simplified_impl<CFIRFilter_sse>;
 
-class CFIRFilter_Simplified_sse : public CFIRFilter_Simplified_impl<CFIRFilter_sse>
+class CFIRFilter_Simplified_sse final : public CFIRFilter_Simplified_impl<CFIRFilter_sse>
 {
 public:
     using CFIRFilter_Simplified_impl::CFIRFilter_Simplified_impl;

@@ -6,6 +6,7 @@
 #pragma once
 
 class CabinetDescription;
+class ConvolutionScratch;
 
 class ChannelHost
 {
@@ -40,6 +41,11 @@ public:
     // stages read it for their on/off and parameter crossfades. Audio thread,
     // during a block; null before the first block is prepared.
     virtual const float* getCrossfadeRamp() const noexcept = 0;
+
+    // The transform objects and inverse buffers the host's engines share on
+    // its audio thread, or null (each engine then keeps its own). Any thread;
+    // once handed out, a scratch lives as long as the host.
+    virtual ConvolutionScratch* getConvolutionScratch() const noexcept { return nullptr; }
 
     // The channel's engine installed a new impulse; called on the thread that
     // delivered it. The host tells whoever shows the impulse later, on the

@@ -138,33 +138,36 @@ void Compressor::process (float* samples, int numSamples)
     const bool fadeIn = mbSwitching && mbOn;
     const bool fadeOut = mbSwitching && !mbOn;
     const bool makeUpRamp = !mbSwitching && makeUp != previousMakeUp;
+    // The running values in locals: stores to the samples cannot touch them.
+    const float threshold = mfThreshold, inverseThreshold = mfInverseThreshold;
+    const float previousThreshold = mfPreviousThreshold, previousInverseThreshold = mfPreviousInverseThreshold;
+    const float envelopeCoef = mfEnvelopeCoef, attackCoef = mfAttackCoef, releaseCoef = mfReleaseCoef;
+    float power = mfEnvelopePower, envelope = mfEnvelope, gain = mfCurrentGain;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        mfEnvelopePower = mfEnvelopeCoef * x * x + (1.0f - mfEnvelopeCoef) * mfEnvelopePower;
-        const float a = mfEnvelope < mfEnvelopePower ? mfAttackCoef : mfReleaseCoef;
-        mfEnvelope = (1.0f - a) * mfEnvelopePower + a * mfEnvelope;
-        const float e = mfEnvelope;
+        power = envelopeCoef * x * x + (1.0f - envelopeCoef) * power;
+        const float a = envelope < power ? attackCoef : releaseCoef;
+        envelope = (1.0f - a) * power + a * envelope;
+        const float e = envelope;
 
-        float gain = 1.0f;
-        if (mfThreshold <= 0.0f)
+        gain = 1.0f;
+        if (threshold <= 0.0f)
             gain = 1.0f; // no threshold set yet: nothing to compress against
         else if (thresholdRamp)
         {
             const float c = rampAt (i);
-            const float t = mfPreviousThreshold + (mfThreshold - mfPreviousThreshold) * c;
+            const float t = previousThreshold + (threshold - previousThreshold) * c;
             if (e >= t)
             {
-                const float q =
-                    (mfPreviousInverseThreshold + (mfInverseThreshold - mfPreviousInverseThreshold) * c) * e;
+                const float q = (previousInverseThreshold + (inverseThreshold - previousInverseThreshold) * c) * e;
                 gain = q == 0.0f ? 0.0f : std::pow (q, exponent);
             }
         }
-        else if (!(mfThreshold > e))
-            gain = std::pow (e * mfInverseThreshold, exponent);
+        else if (!(threshold > e))
+            gain = std::pow (e * inverseThreshold, exponent);
 
-        mfCurrentGain = gain;
         const float wet = gain * x;
 
         if (fadeIn)
@@ -183,6 +186,9 @@ void Compressor::process (float* samples, int numSamples)
             samples[i] = wet * makeUp;
     }
 
+    mfEnvelopePower = power;
+    mfEnvelope = envelope;
+    mfCurrentGain = gain;
     mfPreviousThreshold = mfThreshold;
     mfPreviousInverseThreshold = mfInverseThreshold;
     mfPreviousMakeUp = makeUp;

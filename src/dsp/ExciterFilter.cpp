@@ -91,20 +91,31 @@ void ExciterFilter::process (float* samples, int numSamples)
 
     const float g = mfG;
     const float k = gfExciterDamping;
+    const float norm = mfNorm;
+    // The states advance by s1 += 2 g hp and s2 += 2 g bp; written out in the
+    // states, hp = n (x - s2 - (g + k) s1) and bp = s1 + g hp give
+    // s1 += A (x - s2) - A (g + k) s1 and s2 += A s1 + B (x - s2), with
+    // A = 2 g n and B = 2 g^2 n: three operations from one state to the next
+    // instead of the seven through hp and bp.
+    const float stepA = 2.0f * g * norm, stepB = 2.0f * g * g * norm;
+    const float stepC = stepA * (g + k);
     const bool ramping = mfHighGain != mfHighGainTarget || mfLowGain != mfLowGainTarget;
     const float high = mfHighGain, highStep = mfHighGainTarget - mfHighGain;
     const float low = mfLowGain, lowStep = mfLowGainTarget - mfLowGain;
     const bool fadeIn = mbSwitching && mbOn;
     const bool fadeOut = mbSwitching && !mbOn;
+    float s1 = mfState1, s2 = mfState2;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        const float hp = (x - (g + k) * mfState1 - mfState2) * mfNorm;
-        const float bp = mfState1 + g * hp;
-        mfState1 = bp + g * hp;
-        const float lp = mfState2 + g * bp;
-        mfState2 = lp + g * bp;
+        const float hp = (x - (g + k) * s1 - s2) * norm;
+        const float bp = s1 + g * hp;
+        const float lp = s2 + g * bp;
+        const float next1 = (s1 - stepC * s1) + (stepA * x - stepA * s2);
+        const float next2 = (s2 - stepB * s2) + (stepA * s1 + stepB * x);
+        s1 = next1;
+        s2 = next2;
 
         float wet;
         if (ramping)
@@ -129,6 +140,8 @@ void ExciterFilter::process (float* samples, int numSamples)
             samples[i] = wet;
     }
 
+    mfState1 = s1;
+    mfState2 = s2;
     mfHighGain = mfHighGainTarget;
     mfLowGain = mfLowGainTarget;
     mbSwitching = false;

@@ -4,6 +4,8 @@
 
 #include <fftw3.h>
 
+#include "dsp/FftWisdom.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -94,13 +96,32 @@ FFT_float::FFT_float (int length, Planning planning)
         return;
 
     auto* spectrum = reinterpret_cast<fftwf_complex*> (mpSpectrum);
+    bool mustSave = false;
     {
         // Planning with FFTW_MEASURE overwrites both arrays; they are ours.
         const std::lock_guard<std::mutex> lock (getPlannerMutex());
+        mustSave = FftWisdom::importBeforePlanningLocked();
         const unsigned flags = plannerFlags (planning);
-        mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags);
-        mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags);
+        if (planning == Planning::measure)
+        {
+            // Remembered plans first: only a size FFTW has to measure is new
+            // wisdom worth saving.
+            mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags | FFTW_WISDOM_ONLY);
+            mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags | FFTW_WISDOM_ONLY);
+        }
+        if (mpForwardPlan == nullptr)
+        {
+            mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags);
+            mustSave = mustSave || planning == Planning::measure;
+        }
+        if (mpInversePlan == nullptr)
+        {
+            mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags);
+            mustSave = mustSave || planning == Planning::measure;
+        }
     }
+    if (mustSave)
+        FftWisdom::notePlansMade();
     miTimeAlignment = fftwf_alignment_of (mpTime);
     std::memset (mpTime, 0, sizeof (float) * (size_t)length);
     std::memset (mpSpectrum, 0, sizeof (float) * (size_t)(length + 2));
@@ -171,7 +192,18 @@ void FFT_float::inverseTransform (const float* input, float* output) noexcept
     s[1] = 0.0f;
     s[n] = input[half] * scale;
     s[n + 1] = 0.0f;
+    inverseTransformSpectrum (output);
+}
 
+void FFT_float::inverseTransformSpectrum (float* output) noexcept
+{
+    if (!isValid())
+    {
+        writeSilence (output, miLength);
+        return;
+    }
+
+    const int n = miLength;
     // The complex-to-real plan destroys its input, which is our own copy.
     auto* spectrum = reinterpret_cast<fftwf_complex*> (mpSpectrum);
     if (fftwf_alignment_of (output) == miTimeAlignment)

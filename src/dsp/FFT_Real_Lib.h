@@ -12,7 +12,11 @@
 // FFTW (single precision) computes the transforms. Its plans are made when the
 // object is built, under one process-wide lock because FFTW's planner is not
 // thread-safe; a transform call never plans, locks or allocates. One object
-// serves one thread at a time (it owns its work buffers).
+// serves one thread at a time (it owns its work buffers). Measured plans are
+// kept in the wisdom file of the data folder (dsp/FftWisdom.h): the first
+// object of a process reads it, and one whose size had to be measured saves
+// it, so building an object writes a file now and then: never on the audio
+// thread.
 #pragma once
 
 #include <mutex>
@@ -25,7 +29,7 @@ namespace FFT_Real_Lib
 enum class Planning
 {
     estimate, // heuristic plan, no trial runs
-    measure   // timed trial runs, remembered per size for the rest of the process
+    measure   // timed trial runs, remembered per size in this process and in the wisdom file
 };
 
 // The planning every transform object uses unless told otherwise.
@@ -54,6 +58,13 @@ public:
     // Reads a split-layout spectrum, writes length time samples already
     // multiplied by 1 / length. input is not changed.
     void inverseTransform (const float* input, float* output) noexcept;
+
+    // The object's own interleaved spectrum (length + 2 floats, FFTW's
+    // layout, already scaled by 1 / length) that products may write straight
+    // into (SpectrumProducts.h), and the inverse transform of it into length
+    // time samples; the spectrum is used up. Null for an unusable object.
+    float* getInverseSpectrum() noexcept { return isValid() ? mpSpectrum : nullptr; }
+    void inverseTransformSpectrum (float* output) noexcept;
 
 private:
     int miLength = 0;

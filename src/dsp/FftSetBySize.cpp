@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/SharedHelpers.h"
+#include "dsp/FftWisdom.h"
 
 FftSetBySize::FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning)
 {
@@ -11,6 +12,8 @@ FftSetBySize::FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning)
 
     const int count = sizeIndexOf (maxSize) + 1;
     mEntries.reserve ((size_t)count);
+    // The sizes measured here are saved to the wisdom file once, at the end.
+    const FftWisdom::SaveBatch saveBatch;
     for (int i = 0; i < count; ++i)
     {
         Entry entry;

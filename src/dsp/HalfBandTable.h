@@ -6,5 +6,11 @@
 
 constexpr int kHalfBandTaps = 25;
 constexpr int kHalfBandCentre = 12;
+constexpr int kHalfBandEvenTaps = (kHalfBandTaps + 1) / 2; // T[0], T[2], ..., T[24]
+constexpr int kHalfBandOddTaps = kHalfBandTaps / 2;        // T[1], T[3], ..., T[23]
 
 extern const float gfHalfBandTable[kHalfBandTaps];
+
+// The polyphase split of the table: even[j] = T[2j] (kHalfBandEvenTaps
+// entries), odd[j] = T[2j + 1] (kHalfBandOddTaps entries).
+void splitHalfBandTable (float* even, float* odd) noexcept;

@@ -36,12 +36,6 @@ bool isPushPull (int model)
     return model >= 4;
 }
 
-float softClip (float v, float bias)
-{
-    const float magnitude = std::fabs (v);
-    return (magnitude + 4.0f + bias) * v / ((magnitude + 4.0f) * magnitude + 0.3f);
-}
-
 float runFilter (const float coefficients[5], float state[2], float x)
 {
     float y = coefficients[0] * x + state[0];
@@ -243,6 +237,183 @@ void PowerAmpSimulation::recompute (bool immediate)
                               feedbackTarget};
     for (int r = 0; r < 5; ++r)
         fillParameterRamp (mRamps[r], miRampIndex, mRamps[r][miRampIndex], targets[r], immediate);
+    miRampSamplesLeft = immediate ? 0 : kRampLength;
+}
+
+namespace
+{
+// The per-sample factors of the five ramp values; constant once the ramps have
+// settled. The steps of the loop use them as y - decay y + rate sat (v).
+struct LoopFactors
+{
+    float inputGain, outputGain, feedback, halfRate, halfDecay, fullRate, fullDecay;
+
+    LoopFactors (float r0, float r1, float r2, float r3, float r4, float t)
+        : inputGain (r0), outputGain (r1), feedback (0.1f * r4), halfRate (r3 * t * 0.5f),
+          halfDecay (r2 * r3 * t * 0.5f), fullRate (r3 * t), fullDecay (r2 * r3 * t)
+    {
+    }
+};
+
+// The stage's per-sample state, held in locals for a run of samples.
+struct LoopState
+{
+    float y, previousInput, power, envelope, bias;
+    float filterState[2], newFilterState[2];
+};
+
+// The soft clip's magnitude term |v| + 4 and its quotient v / ((|v| + 4) |v| + 0.3):
+// sat (v) = (|v| + 4 + bias) * quotient, so the division waits for no bias.
+struct ClipTerms
+{
+    float base, quotient;
+
+    explicit ClipTerms (float v)
+    {
+        const float magnitude = std::fabs (v);
+        base = magnitude + 4.0f;
+        quotient = v / (base * magnitude + 0.3f);
+    }
+};
+} // namespace
+
+template <bool kMoving>
+void PowerAmpSimulation::runSamples (float* samples, int from, int to, const BlockCrossfade& rampAt)
+{
+    LoopState st{mfState,
+                 mfPreviousInput,
+                 mfEnvelopePower,
+                 mfEnvelope,
+                 mfBias,
+                 {mFilterState[0], mFilterState[1]},
+                 {mNewFilterState[0], mNewFilterState[1]}};
+    float filter[5], newFilter[5];
+    std::copy (mFilter, mFilter + 5, filter);
+    std::copy (mNewFilter, mNewFilter + 5, newFilter);
+
+    const float t = mfSamplePeriod;
+    const bool sagEnabled = mTube.c3 != 1.0f;
+    const float sagThreshold = mfSagThreshold;
+    const float envelopeCoef = mfEnvelopeCoef, envelopeKeep = 1.0f - mfEnvelopeCoef;
+    const float attack = mfAttackCoef, attackKeep = 1.0f - mfAttackCoef;
+    const float release = mfReleaseCoef, releaseKeep = 1.0f - mfReleaseCoef;
+    const float attack8 = -8.0f * attack, attackKeep8 = -8.0f * attackKeep;
+    const float release8 = -8.0f * release, releaseKeep8 = -8.0f * releaseKeep;
+    const float sagThreshold8 = 8.0f * sagThreshold;
+    const bool switching = mbSwitching, on = mbOn;
+    int index = miRampIndex;
+    int fade = miFilterFade;
+    const LoopFactors steady (mRamps[kRampInputGain][kRampLength], mRamps[kRampOutputGain][kRampLength],
+                              mRamps[kRampDamping][kRampLength], mRamps[kRampRate][kRampLength],
+                              mRamps[kRampFeedback][kRampLength], t);
+
+    // The loop's speed is the length of its chain from one sample's bias
+    // through two clips (a division each), the envelope's square root and
+    // back to the next bias. The terms are grouped so that everything not on
+    // that chain is ready when the chain needs it: the divisions wait for no
+    // bias, and the bias and the quotients enter each sum last.
+    for (int i = from; i < to; ++i)
+    {
+        const LoopFactors f = kMoving ? LoopFactors (mRamps[kRampInputGain][index], mRamps[kRampOutputGain][index],
+                                                     mRamps[kRampDamping][index], mRamps[kRampRate][index],
+                                                     mRamps[kRampFeedback][index], t)
+                                      : steady;
+        const float dry = samples[i];
+        const float bias = st.bias;
+
+        const float g = f.inputGain * dry;
+        const float g10 = 0.1f * g;
+        const float y = st.y;
+
+        // Half step: yh = y + halfRate sat (0.1 (g - r4 y)) - halfDecay y, with the
+        // bias term split off: yh = yh0 + bias q1.
+        const ClipTerms c1 (g10 - f.feedback * y);
+        const float q1 = f.halfRate * c1.quotient;
+        const float yh0 = (y - f.halfDecay * y) + c1.base * q1;
+        const float yh = yh0 + bias * q1;
+
+        // Full step from the half-step state, at the mean of this and the
+        // previous input; its clip argument 0.1 ((g + g') / 2 - r4 yh) is
+        // formed from yh0, so that the bias enters last.
+        const float mean10 = (g + st.previousInput) * 0.05f;
+        const ClipTerms c2 ((mean10 - f.feedback * yh0) - (f.feedback * q1) * bias);
+        const float y2 = y - f.fullDecay * yh;
+        const float n2 = f.fullRate * (c2.base + bias);
+        float yNext = y2 + n2 * c2.quotient;
+        // The output clip's argument 0.1 (g - r4 yNext), from the quotient directly.
+        float v3 = (g10 - f.feedback * y2) - (f.feedback * n2) * c2.quotient;
+        if (std::fabs (yNext) < kFlush)
+        {
+            yNext = 0.0f;
+            v3 = g10;
+        }
+        st.y = yNext;
+        st.previousInput = g;
+
+        const ClipTerms c3 (v3);
+        const float scale = c3.base + bias;
+        const float u = scale * c3.quotient;
+
+        st.power = u * ((scale * envelopeCoef) * c3.quotient) + envelopeKeep * st.power;
+        const float s = std::sqrt (st.power);
+        // The smoothed envelope, and beside it -8 (envelope - threshold) from
+        // the same products scaled by -8, which is exact.
+        float envelope, sag;
+        if (s > st.envelope)
+        {
+            envelope = attackKeep * s + attack * st.envelope;
+            sag = (attackKeep8 * s + attack8 * st.envelope) + sagThreshold8;
+        }
+        else
+        {
+            envelope = releaseKeep * s + release * st.envelope;
+            sag = (releaseKeep8 * s + release8 * st.envelope) + sagThreshold8;
+        }
+        if (envelope < kFlush)
+            envelope = st.power = 0.0f;
+        st.envelope = envelope;
+        st.bias = sagEnabled && envelope > sagThreshold ? std::max (sag, -4.0f) : 0.0f;
+
+        float filtered = runFilter (filter, st.filterState, u);
+        if (kMoving && fade > 0)
+        {
+            const float incoming = runFilter (newFilter, st.newFilterState, u);
+            filtered = ((float)(kRampLength - fade) * incoming + (float)fade * filtered) / (float)kRampLength;
+            if (fade == 1)
+            {
+                std::copy (newFilter, newFilter + 5, filter);
+                std::copy (st.newFilterState, st.newFilterState + 2, st.filterState);
+            }
+            --fade;
+        }
+
+        const float wet = filtered * f.outputGain;
+        if (kMoving)
+            for (auto& r : mRamps)
+                r[index] = r[kRampLength];
+        index = index == kRampLength - 1 ? 0 : index + 1;
+
+        if (!switching)
+            samples[i] = wet;
+        else
+        {
+            const float c = rampAt (i);
+            samples[i] = on ? dry + (wet - dry) * c : wet + (dry - wet) * c;
+        }
+    }
+
+    mfState = st.y;
+    mfPreviousInput = st.previousInput;
+    mfEnvelopePower = st.power;
+    mfEnvelope = st.envelope;
+    mfBias = st.bias;
+    std::copy (filter, filter + 5, mFilter);
+    std::copy (st.filterState, st.filterState + 2, mFilterState);
+    std::copy (st.newFilterState, st.newFilterState + 2, mNewFilterState);
+    miRampIndex = index;
+    miFilterFade = fade;
+    if (kMoving)
+        miRampSamplesLeft = std::max (0, miRampSamplesLeft - (to - from));
 }
 
 void PowerAmpSimulation::process (float* samples, int numSamples)
@@ -252,71 +423,13 @@ void PowerAmpSimulation::process (float* samples, int numSamples)
     if (samples == nullptr || numSamples <= 0)
         return;
 
-    const float* ramp = mpHost != nullptr ? mpHost->getCrossfadeRamp() : nullptr;
-    const float rampStep = numSamples > 1 ? 1.0f / (float)(numSamples - 1) : 0.0f;
-    const float t = mfSamplePeriod;
-    const bool sagEnabled = mTube.c3 != 1.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int index = miRampIndex;
-        const float r0 = mRamps[kRampInputGain][index];
-        const float r1 = mRamps[kRampOutputGain][index];
-        const float r2 = mRamps[kRampDamping][index];
-        const float r3 = mRamps[kRampRate][index];
-        const float r4 = mRamps[kRampFeedback][index];
-        const float bias = mfBias;
-        const float dry = samples[i];
-
-        const float g = r0 * dry;
-        const float y = mfState;
-        const float yh = y + (r3 * softClip (0.1f * (g - r4 * y), bias) - r2 * y * r3) * t * 0.5f;
-        float yNext = y + (r3 * softClip (0.1f * ((g + mfPreviousInput) * 0.5f - r4 * yh), bias) - yh * r2 * r3) * t;
-        if (std::fabs (yNext) < kFlush)
-            yNext = 0.0f;
-        mfState = yNext;
-        mfPreviousInput = g;
-
-        const float u = softClip (0.1f * (g - r4 * yNext), bias);
-
-        mfEnvelopePower = u * u * mfEnvelopeCoef + (1.0f - mfEnvelopeCoef) * mfEnvelopePower;
-        const float s = std::sqrt (mfEnvelopePower);
-        const float a = s > mfEnvelope ? mfAttackCoef : mfReleaseCoef;
-        mfEnvelope = (1.0f - a) * s + a * mfEnvelope;
-        if (mfEnvelope < kFlush)
-            mfEnvelope = mfEnvelopePower = 0.0f;
-
-        if (sagEnabled && mfEnvelope > mfSagThreshold)
-            mfBias = std::max (-8.0f * std::fabs (mfEnvelope - mfSagThreshold), -4.0f);
-        else
-            mfBias = 0.0f;
-
-        float filtered = runFilter (mFilter, mFilterState, u);
-        if (miFilterFade > 0)
-        {
-            const int fade = miFilterFade;
-            const float incoming = runFilter (mNewFilter, mNewFilterState, u);
-            miFilterFade = fade - 1;
-            filtered = ((float)(kRampLength - fade) * incoming + (float)fade * filtered) / (float)kRampLength;
-            if (fade == 1)
-            {
-                std::copy (mNewFilter, mNewFilter + 5, mFilter);
-                std::copy (mNewFilterState, mNewFilterState + 2, mFilterState);
-            }
-        }
-
-        const float wet = filtered * r1;
-        for (auto& r : mRamps)
-            r[index] = r[kRampLength];
-        miRampIndex = (index + 1) % kRampLength;
-
-        if (!mbSwitching)
-            samples[i] = wet;
-        else
-        {
-            const float c = ramp != nullptr ? ramp[i] : (numSamples > 1 ? (float)i * rampStep : 1.0f);
-            samples[i] = mbOn ? dry + (wet - dry) * c : wet + (dry - wet) * c;
-        }
-    }
+    const BlockCrossfade rampAt (mpHost, numSamples);
+    // While a ramp or the filter crossfade moves every sample reads the rings;
+    // once both are done the targets hold and the rings are left alone.
+    const int moving = std::min (numSamples, std::max (miRampSamplesLeft, miFilterFade));
+    if (moving > 0)
+        runSamples<true> (samples, 0, moving, rampAt);
+    if (moving < numSamples)
+        runSamples<false> (samples, moving, numSamples, rampAt);
     mbSwitching = false;
 }

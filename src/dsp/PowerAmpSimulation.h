@@ -6,6 +6,7 @@
 
 #include "core/ParameterTables.h"
 
+class BlockCrossfade;
 class ChannelHost;
 class RelaxedFloat;
 
@@ -64,4 +65,12 @@ public:
     float mNewFilter[5]{};
     // R0 input gain, R1 output gain, R2 damping, R3 rate, R4 feedback.
     float mRamps[5][kRampLength + 1]{};
+    // Samples until every ramp's ring holds only its target.
+    int miRampSamplesLeft = 0;
+
+private:
+    // Samples from to to - 1 of a block; kMoving reads the ramp rings and
+    // runs the filter crossfade, otherwise the targets hold.
+    template <bool kMoving>
+    void runSamples (float* samples, int from, int to, const BlockCrossfade& rampAt);
 };

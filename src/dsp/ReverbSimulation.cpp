@@ -3,18 +3,17 @@
 #include "core/Logging.h"
 #include "core/ParameterTables.h"
 #include "core/RelaxedFloat.h"
+#include "core/SharedHelpers.h"
 #include "dsp/ChannelHost.h"
 #include "dsp/ReverbRooms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-// The shortest wet buffer, so that a stage never sized still processes.
-constexpr int kMinWetLength = 64;
-
 // Odd taps of the half-band filter, outermost first.
 constexpr float kHalfBandOddTaps[6] = {-0.016745748f, 0.024949558f,  -0.037084162f,
                                        0.057512864f,  -0.102349736f, 0.31704789f};
@@ -34,18 +33,11 @@ int lineLengthFor (float ms, float halfRate)
     return (int)std::min (samples, (float)(ReverbSimulation::kLineSize - 2));
 }
 
-float twelveTapSum (const float* taps, const float* ring)
+// A line value that is not a normal number (a denormal, NaN) is written as 0,
+// so that a decaying tail never leaves the lines full of denormals.
+inline float flushed (float x)
 {
-    float sum = 0.0f;
-    for (int j = 0; j < 12; ++j)
-        sum += taps[j] * ring[j];
-    return sum;
-}
-
-void shiftIn (float (&ring)[12], float newest)
-{
-    std::memmove (ring, ring + 1, sizeof (float) * 11);
-    ring[11] = newest;
+    return std::fabs (x) > std::numeric_limits<float>::min() ? x : 0.0f;
 }
 } // namespace
 
@@ -55,8 +47,6 @@ ReverbSimulation::ReverbSimulation (ChannelHost* host, const RelaxedFloat* chann
     if (mpChannelValues == nullptr)
         writeLogAlways (gsLogText, "ReverbSimulation :: no parameter values, the reverb stays off");
     std::memset (mDelayMemory, 0, sizeof (mDelayMemory));
-    mpWet.assign (kMinWetLength, 0.0f);
-    miWetLength = kMinWetLength;
     loadTaps();
 }
 
@@ -79,8 +69,6 @@ void ReverbSimulation::setSampleRate (double rate)
 void ReverbSimulation::setMaxBlockSize (int numSamples)
 {
     miMaxBlockSize = std::max (0, numSamples);
-    miWetLength = std::max (kMinWetLength, miMaxBlockSize);
-    mpWet.assign ((size_t)miWetLength, 0.0f);
 }
 
 float ReverbSimulation::readValue (int descriptor) const
@@ -227,6 +215,8 @@ void ReverbSimulation::reset()
     std::fill (std::begin (mDecimatorEven), std::end (mDecimatorEven), 0.0f);
     std::fill (std::begin (mDecimatorOdd), std::end (mDecimatorOdd), 0.0f);
     std::fill (std::begin (mInterpolator), std::end (mInterpolator), 0.0f);
+    miDecimatorOddNewest = 0;
+    miInterpolatorNewest = 0;
     mfDecimatorOddOut = 0.0f;
     miDecimatorIndex = 0;
     mbOddSampleDue = false;
@@ -234,46 +224,129 @@ void ReverbSimulation::reset()
     loadTaps();
 }
 
-// The first sample of a pair: the network step of the pair needs only this
-// sample and the odd-branch sum of the previous pairs.
-float ReverbSimulation::processEvenSample (float x0)
+namespace
 {
-    const int w = miWriteIndex;
+// The last twelve values of a stream in a ring of sixteen, read one by one
+// (never as a vector load over values just written, which would wait for
+// them to leave the store queue).
+struct WindowRing
+{
+    float* values; // 16 entries
+    int newest;
 
-    mDecimatorEven[miDecimatorIndex] = x0;
-    miDecimatorIndex = miDecimatorIndex == 6 ? 0 : miDecimatorIndex + 1;
-    const float u = 0.5f * mDecimatorEven[miDecimatorIndex] + mfDecimatorOddOut;
-
-    float sum = 0.0f;
-    for (int k = 0; k < kNumCombLines; ++k)
+    // The value count places before the newest one (0 the newest).
+    float back (int count) const { return values[(newest - count) & 15]; }
+    void push (float x)
     {
-        float* line = mDelayMemory[k];
-        const float read = line[(w + miLineLength[k] + 1) & kLineMask];
-        const float v = read + mfLineState[k];
-        mfLineState[k] = v * mfLineDamping[k];
-        line[w] = v * mfLineFeedback[k] + u;
-        sum += read;
+        newest = (newest + 1) & 15;
+        values[newest] = x;
+    }
+    // The odd branch of the half-band filter, oldest value first.
+    float twelveTapSum (const float* taps) const
+    {
+        float sum = 0.0f;
+#pragma GCC unroll 12
+        for (int j = 0; j < 12; ++j)
+            sum += taps[j] * back (11 - j);
+        return sum;
+    }
+};
+} // namespace
+
+// The stage's running state in locals for one block; the delay lines stay in
+// the object.
+struct ReverbSimulation::Network
+{
+    ReverbSimulation& r;
+    float lineState[kNumCombLines];
+    float decimatorEven[7];
+    float decimatorOddValues[16], interpolatorValues[16];
+    WindowRing decimatorOdd{decimatorOddValues, 0}, interpolator{interpolatorValues, 0};
+    float decimatorOddOut;
+    int decimatorIndex;
+    int writeIndex;
+    float oddWetDue;
+    float dryGain, wetGain, halfWetGain;
+
+    explicit Network (ReverbSimulation& owner) : r (owner)
+    {
+        for (int k = 0; k < kNumCombLines; ++k)
+        {
+            flushDenormalOrNan (r.mfLineState[k]);
+            lineState[k] = r.mfLineState[k];
+        }
+        std::copy (std::begin (r.mDecimatorEven), std::end (r.mDecimatorEven), decimatorEven);
+        std::copy (std::begin (r.mDecimatorOdd), std::end (r.mDecimatorOdd), decimatorOddValues);
+        std::copy (std::begin (r.mInterpolator), std::end (r.mInterpolator), interpolatorValues);
+        decimatorOdd.newest = r.miDecimatorOddNewest & 15;
+        interpolator.newest = r.miInterpolatorNewest & 15;
+        decimatorOddOut = r.mfDecimatorOddOut;
+        decimatorIndex = r.miDecimatorIndex;
+        writeIndex = r.miWriteIndex;
+        oddWetDue = r.mfOddWetDue;
+        dryGain = r.mfDryGain;
+        wetGain = r.mfWetGain;
+        halfWetGain = 0.5f * r.mfWetGain;
     }
 
-    float* allpass = mDelayMemory[kNumCombLines];
-    const float a = allpass[(w + miAllpassLength) & kLineMask];
-    allpass[w] = a * mfAllpassGain + sum;
-    const float y = (a - mfAllpassGain * allpass[w]) * 0.1666f * 2.0f;
+    void store() const
+    {
+        std::copy (lineState, lineState + kNumCombLines, r.mfLineState);
+        std::copy (decimatorEven, decimatorEven + 7, r.mDecimatorEven);
+        std::copy (decimatorOddValues, decimatorOddValues + 16, r.mDecimatorOdd);
+        std::copy (interpolatorValues, interpolatorValues + 16, r.mInterpolator);
+        r.miDecimatorOddNewest = decimatorOdd.newest;
+        r.miInterpolatorNewest = interpolator.newest;
+        r.mfDecimatorOddOut = decimatorOddOut;
+        r.miDecimatorIndex = decimatorIndex;
+        r.miWriteIndex = writeIndex;
+        r.mfOddWetDue = oddWetDue;
+    }
 
-    const float late = mInterpolator[6];
-    shiftIn (mInterpolator, y);
-    mfOddWetDue = twelveTapSum (mfHalfBandTaps + 1, mInterpolator);
+    // The first sample of a pair: the network step of the pair needs only
+    // this sample and the odd-branch sum of the previous pairs. Inlined into
+    // the block loop, so that the states stay in registers.
+    [[gnu::always_inline]] float even (float x0)
+    {
+        const int w = writeIndex;
+        decimatorEven[decimatorIndex] = x0;
+        decimatorIndex = decimatorIndex == 6 ? 0 : decimatorIndex + 1;
+        const float u = 0.5f * decimatorEven[decimatorIndex] + decimatorOddOut;
 
-    miWriteIndex = w == 0 ? kLineMask : w - 1;
-    return 0.5f * mfWetGain * late + x0 * mfDryGain;
-}
+        float sum = 0.0f;
+#pragma GCC unroll 6
+        for (int k = 0; k < kNumCombLines; ++k)
+        {
+            float* line = r.mDelayMemory[k];
+            const float read = line[(w + r.miLineLength[k] + 1) & kLineMask];
+            const float v = read + lineState[k];
+            lineState[k] = v * r.mfLineDamping[k];
+            line[w] = flushed (v * r.mfLineFeedback[k] + u);
+            sum += read;
+        }
 
-float ReverbSimulation::processOddSample (float x1)
-{
-    shiftIn (mDecimatorOdd, x1);
-    mfDecimatorOddOut = twelveTapSum (mfHalfBandTaps + 1, mDecimatorOdd);
-    return x1 * mfDryGain + mfWetGain * mfOddWetDue;
-}
+        float* allpass = r.mDelayMemory[kNumCombLines];
+        const float a = allpass[(w + r.miAllpassLength) & kLineMask];
+        const float written = flushed (a * r.mfAllpassGain + sum);
+        allpass[w] = written;
+        const float y = (a - r.mfAllpassGain * written) * 0.1666f * 2.0f;
+
+        // The sixth newest output before this one, the even branch's centre tap.
+        const float late = interpolator.back (5);
+        interpolator.push (y);
+        oddWetDue = interpolator.twelveTapSum (r.mfHalfBandTaps + 1);
+
+        writeIndex = w == 0 ? kLineMask : w - 1;
+        return halfWetGain * late + x0 * dryGain;
+    }
+
+    [[gnu::always_inline]] float odd (float x1)
+    {
+        decimatorOdd.push (x1);
+        decimatorOddOut = decimatorOdd.twelveTapSum (r.mfHalfBandTaps + 1);
+        return x1 * dryGain + wetGain * oddWetDue;
+    }
+};
 
 void ReverbSimulation::process (float* samples, int numSamples)
 {
@@ -282,33 +355,40 @@ void ReverbSimulation::process (float* samples, int numSamples)
     if (samples == nullptr || numSamples <= 0)
         return;
 
-    const float* ramp = mpHost != nullptr ? mpHost->getCrossfadeRamp() : nullptr;
-    const float rampStep = numSamples > 1 ? 1.0f / (float)(numSamples - 1) : 1.0f;
-    float* wet = mpWet.data();
-
-    // Blocks longer than the wet buffer run in pieces; the ramp spans the block.
-    for (int start = 0; start < numSamples; start += miWetLength)
+    const BlockCrossfade rampAt (mpHost, numSamples);
+    const bool switching = mbSwitching, on = mbOn;
+    // The wet sample, or its crossfade with the dry one while switching.
+    auto put = [&] (int i, float dry, float wet)
     {
-        const int count = std::min (miWetLength, numSamples - start);
-        float* block = samples + start;
-        for (int i = 0; i < count; ++i)
+        if (!switching)
+            samples[i] = wet;
+        else
         {
-            wet[i] = mbOddSampleDue ? processOddSample (block[i]) : processEvenSample (block[i]);
-            mbOddSampleDue = !mbOddSampleDue;
+            const float c = rampAt (i);
+            samples[i] = on ? (1.0f - c) * dry + c * wet : (1.0f - c) * wet + c * dry;
         }
+    };
 
-        if (!mbSwitching)
-        {
-            std::memcpy (block, wet, sizeof (float) * (size_t)count);
-            continue;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const int index = start + i;
-            const float c = ramp != nullptr ? ramp[index] : (numSamples > 1 ? (float)index * rampStep : 1.0f);
-            block[i] = mbOn ? (1.0f - c) * block[i] + c * wet[i] : (1.0f - c) * wet[i] + c * block[i];
-        }
+    Network network (*this);
+    int i = 0;
+    if (mbOddSampleDue)
+    {
+        put (0, samples[0], network.odd (samples[0]));
+        i = 1;
     }
+    for (; i + 1 < numSamples; i += 2)
+    {
+        const float x0 = samples[i], x1 = samples[i + 1];
+        const float wet0 = network.even (x0);
+        const float wet1 = network.odd (x1);
+        put (i, x0, wet0);
+        put (i + 1, x1, wet1);
+    }
+    if (i < numSamples)
+        put (i, samples[i], network.even (samples[i]));
+    // A pair left open is finished at the start of the next block.
+    mbOddSampleDue = mbOddSampleDue != ((numSamples & 1) != 0);
+    network.store();
     mbSwitching = false;
 }
 

@@ -4,8 +4,6 @@
 // off crossfades over one block.
 #pragma once
 
-#include <vector>
-
 class ChannelHost;
 class RelaxedFloat;
 
@@ -20,9 +18,8 @@ public:
     ReverbSimulation (ChannelHost* host, const RelaxedFloat* channelValues);
 
     void setSampleRate (double rate);
-    // The longest block the stage will be given: the wet buffer is sized here,
-    // never in process (preparation; processing is suspended). Longer blocks
-    // are still processed, in pieces.
+    // The longest block the stage will be given. The stage mixes its wet
+    // signal per sample and keeps no block buffer, so nothing is sized here.
     void setMaxBlockSize (int numSamples);
     void parameterChanged (int descriptor);
     void updateAllParameters();
@@ -45,8 +42,6 @@ public:
     float mfDryWet = 0.0f;
     bool mbSwitching = false;
     int miMaxBlockSize = 0;
-    int miWetLength = 0;
-    std::vector<float> mpWet; // the wet block, sized outside process
 
     // Six comb lines and the allpass line, all written at one shared position.
     float mDelayMemory[kNumCombLines + 1][kLineSize];
@@ -61,9 +56,13 @@ public:
 
     // 0.5, then the odd taps h1 .. h6, h6 .. h1 of the half-band filter.
     float mfHalfBandTaps[13] = {};
-    float mDecimatorEven[7] = {};   // ring of even input samples
-    float mDecimatorOdd[12] = {};   // the last twelve odd inputs, oldest first
-    float mInterpolator[12] = {};   // the last twelve network outputs, oldest first
+    float mDecimatorEven[7] = {}; // ring of even input samples
+    // The last odd inputs and the last network outputs, rings of sixteen
+    // holding the twelve the half-band filters read; each index names the newest.
+    float mDecimatorOdd[16] = {};
+    float mInterpolator[16] = {};
+    int miDecimatorOddNewest = 0;
+    int miInterpolatorNewest = 0;
     float mfDecimatorOddOut = 0.0f; // odd-branch sum of the previous pair
     int miDecimatorIndex = 0;
     float mfHalfRate = 0.0f;
@@ -74,8 +73,8 @@ public:
     float mfOddWetDue = 0.0f;
 
 private:
+    struct Network;
+
     float readValue (int descriptor) const;
     void loadTaps();
-    float processEvenSample (float x0);
-    float processOddSample (float x1);
 };

@@ -347,6 +347,12 @@ void SixBandEqualizer::process (float* samples, int numSamples)
             path[b] = mbCoefPending[b] ? kPathCrossfade : kPathSteady;
     }
 
+    if (!mbSwitching && std::all_of (std::begin (path), std::end (path), [] (BandPath p) { return p == kPathSteady; }))
+    {
+        processSteady (samples, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float dry = samples[i];
@@ -406,4 +412,56 @@ void SixBandEqualizer::process (float* samples, int numSamples)
         mbBandSwitching[b] = false;
     }
     mbSwitching = false;
+}
+
+void SixBandEqualizer::processSteady (float* samples, int numSamples)
+{
+    // The filters and states in locals: stores to the samples cannot touch them.
+    float coef[kNumEqBands][5], s1[kNumEqBands], s2[kNumEqBands];
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
+        std::copy (mCoef[b], mCoef[b] + 5, coef[b]);
+        s1[b] = mState1[b];
+        s2[b] = mState2[b];
+    }
+    auto band = [&] (int b, float x)
+    {
+        const float y = runSection (coef[b], s1[b], s2[b], x);
+        flushState (s1[b], s2[b]);
+        return y;
+    };
+
+    // The bands as a pipeline: in step t band b filters sample t - b, taking
+    // what band b - 1 gave in the step before. The six sections of a step are
+    // independent of each other, so their recursions overlap instead of
+    // queueing behind one another sample by sample. Each band still sees its
+    // samples in order, exactly as in series.
+    constexpr int kLast = kNumEqBands - 1;
+    float carried[kNumEqBands] = {}; // band b's output of the last step
+    auto step = [&] (int t, bool all)
+    {
+#pragma GCC unroll 6
+        for (int b = kLast; b >= 0; --b)
+        {
+            const int i = t - b;
+            if (all || (i >= 0 && i < numSamples))
+                carried[b] = band (b, b == 0 ? samples[i] : carried[b - 1]);
+        }
+        if (t - kLast >= 0 && (all || t - kLast < numSamples))
+            samples[t - kLast] = carried[kLast];
+    };
+    int t = 0;
+    for (; t < std::min (kLast, numSamples + kLast); ++t)
+        step (t, false);
+    for (; t < numSamples; ++t)
+        step (t, true);
+    for (; t < numSamples + kLast; ++t)
+        step (t, false);
+
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
+        mState1[b] = s1[b];
+        mState2[b] = s2[b];
+        mbBandSwitching[b] = false;
+    }
 }

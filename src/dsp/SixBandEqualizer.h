@@ -73,6 +73,8 @@ public:
     bool mbSwitching = false;
 
 private:
+    // A block with every band on and settled and the stage not switching.
+    void processSteady (float* samples, int numSamples);
     // Flips the band's switch; toggled back before a block, no crossfade is due.
     void setBandOn (int band, bool on);
     void setOn (bool on);

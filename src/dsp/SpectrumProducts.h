@@ -24,3 +24,25 @@ void complexMultiplyAccumulate_sse (const float* x, const float* h, float* y, in
 
 void complexMultiply (const float* x, const float* h, float* y, int d) noexcept;
 void complexMultiplyAccumulate (const float* x, const float* h, float* y, int d) noexcept;
+
+// The same products written straight into the interleaved spectrum that
+// FFT_Real_Lib::FFT_float's inverse reads (getInverseSpectrum, d + 2 floats),
+// so no layout pass comes between the products and the inverse transform:
+//
+//   spectrumMultiply            s = x * h
+//   spectrumMultiplyAccumulate  s += x * h
+//
+// While a sum is being formed (scale 0), s holds it unscaled in the split
+// sign convention, bin k's (real, negated imaginary) at 2k and 2k + 1, the
+// Nyquist bin at d. The last product of a sum passes the inverse's 1 / d as
+// scale and leaves FFTW's form: real parts times scale, imaginary parts times
+// -scale, s[1] = s[d + 1] = 0. Every element is then bit for bit what the
+// split products followed by the inverse transform's own conversion give.
+void spectrumMultiply_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulate_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
+
+void spectrumMultiply_sse (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulate_sse (const float* x, const float* h, float* s, int d, float scale) noexcept;
+
+void spectrumMultiply (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulate (const float* x, const float* h, float* s, int d, float scale) noexcept;

@@ -14,6 +14,7 @@
 #include "core/Logging.h"
 #include "core/SharedHelpers.h"
 #include "dsp/ChannelHost.h"
+#include "dsp/ConvolutionScratch.h"
 #include "dsp/SpectrumProducts.h"
 
 namespace
@@ -130,7 +131,6 @@ void VandrelSimulationHP::releaseBuffers()
         freeFloatBuffer (p);
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        freeFloatBuffer (mpAccumulator[slot]);
         freeFloatBuffer (mpInverseOut[slot]);
         freeFloatBuffer (mpOverlap[slot]);
     }
@@ -222,14 +222,19 @@ void VandrelSimulationHP::prepare()
     mpImpulseThread->stop();
 
     // Everything is built before the lock is taken, so a block that waits for
-    // the lock never waits for FFTW's planner.
-    auto fftSet = std::make_unique<FftSetBySize> (n);
-    bool ok = fftSet->getNumEntries() > 0;
+    // the lock never waits for FFTW's planner. With the host's shared
+    // scratch serving this size, the engine keeps no transforms or inverse
+    // buffers of its own.
+    const bool shared =
+        mpHost != nullptr && mpHost->getConvolutionScratch() != nullptr && mpHost->getConvolutionScratch()->covers (n);
+    std::unique_ptr<FftSetBySize> fftSet;
+    if (!shared)
+        fftSet = std::make_unique<FftSetBySize> (n);
+    bool ok = shared || fftSet->getNumEntries() > 0;
 
     float* dryOut = nullptr;
     float* dryHistory = nullptr;
     float* input[kNumKernels] = {};
-    float* accumulator[kNumSlots] = {};
     float* inverseOut[kNumSlots] = {};
     float* overlap[kNumSlots] = {};
     float* inputSpectra[kNumKernels] = {};
@@ -242,8 +247,8 @@ void VandrelSimulationHP::prepare()
     }
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        ok = allocFloatBuffer (accumulator[slot], n) && ok;
-        ok = allocFloatBuffer (inverseOut[slot], n) && ok;
+        if (!shared)
+            ok = allocFloatBuffer (inverseOut[slot], n) && ok;
         ok = allocFloatBuffer (overlap[slot], n) && ok;
     }
     std::vector<KernelSpectraSet> kernelSets;
@@ -271,7 +276,6 @@ void VandrelSimulationHP::prepare()
         }
         for (int slot = 0; slot < kNumSlots; ++slot)
         {
-            std::swap (mpAccumulator[slot], accumulator[slot]);
             std::swap (mpInverseOut[slot], inverseOut[slot]);
             std::swap (mpOverlap[slot], overlap[slot]);
         }
@@ -295,7 +299,6 @@ void VandrelSimulationHP::prepare()
     }
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
-        freeFloatBuffer (accumulator[slot]);
         freeFloatBuffer (inverseOut[slot]);
         freeFloatBuffer (overlap[slot]);
     }
@@ -674,13 +677,38 @@ void VandrelSimulationHP::bypassWithDelayedDry (float* buffer, int n)
     std::memcpy (mpDryHistory, newHistory, sizeof (newHistory));
 }
 
+const ConvolutionScratch* VandrelSimulationHP::sharedScratch() const noexcept
+{
+    // An engine prepared beside a shared scratch kept no set of its own.
+    if (mpFftSet != nullptr || mpHost == nullptr)
+        return nullptr;
+    const auto* scratch = mpHost->getConvolutionScratch();
+    return scratch != nullptr && scratch->covers (miFftSize) ? scratch : nullptr;
+}
+
+FFT_Real_Lib::FFT_float* VandrelSimulationHP::fftFor (int sizeIndex) const noexcept
+{
+    if (mpFftSet != nullptr)
+        return mpFftSet->getFft (sizeIndex);
+    const auto* scratch = sharedScratch();
+    return scratch != nullptr ? scratch->getFft (sizeIndex) : nullptr;
+}
+
+float* VandrelSimulationHP::inverseOutFor (int slot) const noexcept
+{
+    if (mpFftSet != nullptr)
+        return mpInverseOut[slot];
+    const auto* scratch = sharedScratch();
+    return scratch != nullptr ? scratch->getInverseOut (slot) : nullptr;
+}
+
 bool VandrelSimulationHP::hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept
 {
     if (sizeIndex < 0 || sizeIndex >= (int)mKernelSets.size())
         return false;
     const auto& set = mKernelSets[(size_t)sizeIndex];
     return set.isComplete() && set.miSize == fftSize && n >= 1 && n + kImpulseLength <= fftSize &&
-           mpFftSet != nullptr && mpFftSet->getFft (sizeIndex) != nullptr;
+           fftFor (sizeIndex) != nullptr && fftFor (sizeIndex)->isValid() && inverseOutFor (0) != nullptr;
 }
 
 void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers)
@@ -748,7 +776,7 @@ void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeInd
     }
 
     const bool anyOverload = mpHost != nullptr && mpHost->isOverloadOnInAnyChannel();
-    transformInput (buffer, n, *mpFftSet->getFft (sizeIndex), anyOverload);
+    transformInput (buffer, n, *fftFor (sizeIndex), anyOverload);
     mbInputSpectraValid = true;
 }
 
@@ -775,7 +803,7 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
 
     const int d = fftSize;
     const KernelSpectraSet& set = mKernelSets[(size_t)sizeIndex];
-    FFT_Real_Lib::FFT_float& fft = *mpFftSet->getFft (sizeIndex);
+    FFT_Real_Lib::FFT_float& fft = *fftFor (sizeIndex);
     const bool overload = mfOverload != 0.0f; // NaN counts as on
     takePublishedBank();
     const bool newImpulse = miIncomingBank >= 0;
@@ -802,33 +830,39 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
         sharedSpectra = mpInputSpectra;
     }
 
-    // 5. Products: accumulator = K0 X1 (+ K1 X2 + K2 X3 under Overload).
-    auto multiply = [&] (int slot, int bank)
+    // 5. Products straight into the transform's own spectrum, K0 X1 (+ K1 X2
+    // + K2 X3 under Overload), the last one applying the inverse's 1 / d; then
+    // the inverse, slot by slot.
+    float* spectrum = fft.getInverseSpectrum();
+    const float scale = 1.0f / (float)d;
+    auto convolve = [&] (int slot, int bank)
     {
-        complexMultiply (sharedSpectra[0], set.get (bank, 0), mpAccumulator[slot], d);
         if (overload)
         {
-            complexMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), mpAccumulator[slot], d);
-            complexMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), mpAccumulator[slot], d);
+            spectrumMultiply (sharedSpectra[0], set.get (bank, 0), spectrum, d, 0.0f);
+            spectrumMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), spectrum, d, 0.0f);
+            spectrumMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), spectrum, d, scale);
         }
+        else
+        {
+            spectrumMultiply (sharedSpectra[0], set.get (bank, 0), spectrum, d, scale);
+        }
+        fft.inverseTransformSpectrum (inverseOutFor (slot));
     };
-    multiply (s, activeBank);
-    if (newImpulse)
-        multiply (o, incomingBank);
 
-    // 6. Inverse and overlap-add. The first block that convolves a new impulse
-    // continues from the active slot's tail (the old kernel's response to the
-    // input so far), so the incoming slot carries no stale tail of its own into
-    // the crossfade. It runs before the active slot's own in-place update.
+    // 6. Overlap-add. The first block that convolves a new impulse continues
+    // from the active slot's tail (the old kernel's response to the input so
+    // far), so the incoming slot carries no stale tail of its own into the
+    // crossfade. It runs before the active slot's own in-place update.
     const int shift = miLastBlockSize;
     if (newImpulse)
     {
-        fft.inverseTransform (mpAccumulator[o], mpInverseOut[o]);
+        convolve (o, incomingBank);
         const float* previous = miSwitchWait == -1 ? mpOverlap[s] : mpOverlap[o];
-        overlapAdd (mpInverseOut[o], previous, mpOverlap[o], shift, n);
+        overlapAdd (inverseOutFor (o), previous, mpOverlap[o], shift, n);
     }
-    fft.inverseTransform (mpAccumulator[s], mpInverseOut[s]);
-    overlapAdd (mpInverseOut[s], mpOverlap[s], mpOverlap[s], shift, n);
+    convolve (s, activeBank);
+    overlapAdd (inverseOutFor (s), mpOverlap[s], mpOverlap[s], shift, n);
 
     // 7.
     if (newImpulse && miSwitchWait == -1)

@@ -14,9 +14,9 @@
 // Four banks of kernels exist per size. The audio thread owns the active bank
 // (heard) and at most one incoming bank (convolved beside it for one block and
 // crossfaded in over the next); at most one more is published and not yet
-// taken, so a delivery always finds a free bank to write into. The overlap,
-// accumulator and inverse buffers belong to the two roles (slots), active and
-// incoming, not to the banks.
+// taken, so a delivery always finds a free bank to write into. The overlap and
+// inverse buffers belong to the two roles (slots), active and incoming, not to
+// the banks.
 //
 // Threads: process, processConvolution and computeInputSpectra run on the
 // audio thread under mEngineLock, which only prepare and clearOverlap also
@@ -43,6 +43,7 @@
 #include "dsp/FftSetBySize.h"
 
 class ChannelHost;
+class ConvolutionScratch;
 class ImpulseThread;
 
 class VandrelSimulationHP : public juce::MessageListener
@@ -183,7 +184,6 @@ public:
     std::atomic<bool> mbInputSpectraValid{false};
     std::vector<KernelSpectraSet> mKernelSets; // one per size 2048 .. N
     std::unique_ptr<FftSetBySize> mpFftSet;
-    float* mpAccumulator[kNumSlots] = {};
     float* mpInverseOut[kNumSlots] = {};
     float* mpOverlap[kNumSlots] = {};
     float* mpInputSpectra[kNumKernels] = {};
@@ -227,6 +227,12 @@ private:
     int getHostBlockSize() const;
     void setImpulseUnavailable (bool unavailable);
     void notifyImpulseUpdated();
+    // The host's shared scratch when it serves this engine's FFT sizes.
+    const ConvolutionScratch* sharedScratch() const noexcept;
+    // The transform and a slot's inverse buffer a block uses: the shared
+    // scratch's, or the engine's own.
+    FFT_Real_Lib::FFT_float* fftFor (int sizeIndex) const noexcept;
+    float* inverseOutFor (int slot) const noexcept;
     void releaseBuffers();
     // The bank state of freshly prepared, silent kernel sets.
     void resetBanks() noexcept;

@@ -1,13 +1,19 @@
 // The single-rate FIR filters in both forms against a direct convolution, and
 // the twofold resamplers with the half-band table: impulse and step responses,
 // the frequency response (flat passband, attenuated images and aliases), the
-// delay of a round trip, and streams cut into blocks of any length.
+// delay of a round trip, and streams cut into blocks of any length. The block
+// forms are held to the per-sample forms bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "dsp/CFIRFilter.h"
@@ -76,6 +82,158 @@ std::vector<float> downsampled (CFIRFilter_Polyphase_gen& r, const std::vector<f
     return out;
 }
 
+// Bit patterns, so that signed zeros and NaNs compare too.
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+void expectSameBits (const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what)
+{
+    ASSERT_EQ (actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ (bitsOf (actual[i]), bitsOf (expected[i]))
+            << what << ", sample " << i << ": " << actual[i] << " instead of " << expected[i];
+}
+
+// Inputs on which a changed summation order shows: noise; noise with runs of
+// negative zeros (0 + -0 is +0, so a sum that skips its leading zero keeps a
+// -0 the per-sample sum turns into +0), denormals and magnitudes far apart;
+// and an infinity, whose product with a zero padding coefficient is a NaN.
+enum class Signal
+{
+    noise,
+    zerosAndExtremes,
+    nonFinite
+};
+
+std::vector<float> testSignal (Signal kind, int n, unsigned seed)
+{
+    auto x = randomSignal (n, seed);
+    if (kind == Signal::zerosAndExtremes)
+        for (int i = 0; i < n; ++i)
+        {
+            if ((i / 40) % 3 == 1)
+                x[(size_t)i] = -0.0f;
+            else if (i % 7 == 3)
+                x[(size_t)i] *= 1.0e30f;
+            else if (i % 11 == 5)
+                x[(size_t)i] = std::numeric_limits<float>::denorm_min() * (float)(i % 5);
+        }
+    if (kind == Signal::nonFinite && n > 0)
+        x[(size_t)(n / 3)] = std::numeric_limits<float>::infinity();
+    return x;
+}
+
+const char* signalName (Signal kind)
+{
+    switch (kind)
+    {
+        case Signal::noise:
+            return "noise";
+        case Signal::zerosAndExtremes:
+            return "zeros and extremes";
+        case Signal::nonFinite:
+            return "non-finite";
+    }
+    return "?";
+}
+
+// Block lengths: shorter than the history, around the vector width and the
+// resamplers' chunk, host block sizes, and odd ones that leave a pair open.
+const int kBlockLengths[] = {1, 2, 3, 5, 7, 13, 64, 127, 128, 255, 256, 257, 512, 4096};
+
+// Feeds in to a filter block by block, the lengths taken in turn from
+// lengths, with one per-sample call after every block so that the two entry
+// points also hand their state to each other.
+std::vector<float> filteredInBlocks (CFIRFilter_gen& filter, const std::vector<float>& in,
+                                     const std::vector<int>& lengths)
+{
+    std::vector<float> out (in.size());
+    size_t at = 0;
+    for (size_t b = 0; at < in.size(); ++b)
+    {
+        const int n = (int)std::min ((size_t)lengths[b % lengths.size()], in.size() - at);
+        filter.processBlock (n, out.data() + at, in.data() + at);
+        at += (size_t)n;
+        if (at < in.size())
+        {
+            out[at] = filter.processSample (in[at]);
+            ++at;
+        }
+    }
+    return out;
+}
+
+std::vector<float> filteredBySample (CFIRFilter_gen& filter, const std::vector<float>& in)
+{
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = filter.processSample (in[i]);
+    return out;
+}
+
+// The resampler stepped one sample at a time through its two branches, built
+// as the resampler builds them: the per-sample reference for the block forms.
+class PerSampleResampler
+{
+public:
+    explicit PerSampleResampler (bool vectorised)
+    {
+        float even[kHalfBandEvenTaps];
+        float odd[kHalfBandOddTaps];
+        splitHalfBandTable (even, odd);
+        if (vectorised)
+            mpCentre = std::make_unique<CFIRFilter_Simplified_sse> (even);
+        else
+            mpCentre = std::make_unique<CFIRFilter_Simplified_fpu> (even);
+        mpOdd = makeFir (vectorised, kHalfBandOddTaps, odd);
+    }
+
+    void upsample (float x, float* pair)
+    {
+        pair[0] = 2.0f * mpCentre->processSample (x);
+        pair[1] = 2.0f * mpOdd->processSample (x);
+    }
+
+    // Host sample k of a stream; returns true and the output for an even k.
+    bool downsample (size_t k, float x, float& out)
+    {
+        if ((k & 1) != 0)
+        {
+            mfHeld = mpOdd->processSample (x);
+            return false;
+        }
+        out = mpCentre->processSample (x) + mfHeld;
+        return true;
+    }
+
+    std::vector<float> upsampled (const std::vector<float>& in)
+    {
+        std::vector<float> out (2 * in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            upsample (in[i], out.data() + 2 * i);
+        return out;
+    }
+
+    std::vector<float> downsampled (const std::vector<float>& in)
+    {
+        std::vector<float> out;
+        float y = 0.0f;
+        for (size_t k = 0; k < in.size(); ++k)
+            if (downsample (k, in[k], y))
+                out.push_back (y);
+        return out;
+    }
+
+private:
+    std::unique_ptr<CFIRFilter_gen> mpCentre;
+    std::unique_ptr<CFIRFilter_gen> mpOdd;
+    float mfHeld = 0.0f;
+};
+
 // The sum of the odd taps (the level of the odd outputs of an upsampled constant / 2).
 float oddTapSum()
 {
@@ -141,6 +299,94 @@ TEST_P (CFIRFilterForms, SimplifiedCentreBranchIsASixSampleDelay)
     for (int n = 0; n < 6; ++n)
         EXPECT_EQ (centre->processSample (1.0f), 0.0f);
     EXPECT_EQ (centre->processSample (1.0f), 0.5f);
+}
+
+// Tap counts around the group size of four (padding), the odd branch's 12, and
+// more than the block form keeps on its stack (where it steps sample by sample).
+TEST_P (CFIRFilterForms, BlocksEqualSampleBySampleBitForBit)
+{
+    for (int taps : {1, 3, 4, 5, 7, 8, 12, 13, 25, 70})
+        for (Signal kind : {Signal::noise, Signal::zerosAndExtremes, Signal::nonFinite})
+        {
+            // Negative coefficients turn zero inputs into negative zero products.
+            auto coefficients = randomSignal (taps, 200u + (unsigned)taps);
+            for (int j = 0; j < taps; j += 3)
+                coefficients[(size_t)j] = -std::fabs (coefficients[(size_t)j]);
+            const auto input = testSignal (kind, 6000, 17u + (unsigned)taps);
+
+            auto reference = makeFir (GetParam(), taps, coefficients.data());
+            const auto expected = filteredBySample (*reference, input);
+            for (int n : kBlockLengths)
+            {
+                auto fir = makeFir (GetParam(), taps, coefficients.data());
+                expectSameBits (filteredInBlocks (*fir, input, {n}), expected,
+                                std::to_string (taps) + " taps, " + signalName (kind) + ", blocks of " +
+                                    std::to_string (n));
+            }
+            auto fir = makeFir (GetParam(), taps, coefficients.data());
+            expectSameBits (filteredInBlocks (*fir, input, {1, 2, 3, 127, 128, 5, 512, 13, 64}), expected,
+                            std::to_string (taps) + " taps, " + signalName (kind) + ", mixed blocks");
+        }
+}
+
+TEST_P (CFIRFilterForms, CentreBranchBlocksEqualSampleBySampleFromEveryRingPosition)
+{
+    const float coefficients[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.49977398f};
+    const auto makeCentre = [this, &coefficients]() -> std::unique_ptr<CFIRFilter_gen>
+    {
+        if (GetParam())
+            return std::make_unique<CFIRFilter_Simplified_sse> (coefficients);
+        return std::make_unique<CFIRFilter_Simplified_fpu> (coefficients);
+    };
+
+    for (Signal kind : {Signal::noise, Signal::zerosAndExtremes, Signal::nonFinite})
+    {
+        const auto input = testSignal (kind, 3000, 23u);
+        auto reference = makeCentre();
+        const auto expected = filteredBySample (*reference, input);
+
+        // Each length leaves the ring at another position for the next block.
+        for (int n : kBlockLengths)
+        {
+            auto centre = makeCentre();
+            expectSameBits (filteredInBlocks (*centre, input, {n}), expected,
+                            std::string (signalName (kind)) + ", blocks of " + std::to_string (n));
+        }
+        auto centre = makeCentre();
+        expectSameBits (filteredInBlocks (*centre, input, {1, 2, 3, 4, 5, 6, 7, 8, 9}), expected,
+                        std::string (signalName (kind)) + ", blocks of 1 to 9");
+    }
+
+    // A reset in the middle of a stream clears the ring for the block form too.
+    const auto input = randomSignal (40, 29u);
+    auto reference = makeCentre();
+    auto centre = makeCentre();
+    std::vector<float> expected (40), actual (40);
+    for (int i = 0; i < 17; ++i)
+        expected[(size_t)i] = reference->processSample (input[(size_t)i]);
+    centre->processBlock (17, actual.data(), input.data());
+    reference->reset();
+    centre->reset();
+    for (int i = 17; i < 40; ++i)
+        expected[(size_t)i] = reference->processSample (input[(size_t)i]);
+    centre->processBlock (23, actual.data() + 17, input.data() + 17);
+    expectSameBits (actual, expected, "reset after 17 samples");
+}
+
+TEST_P (CFIRFilterForms, BlockOfNothingLeavesTheStateAlone)
+{
+    const auto coefficients = randomSignal (12, 5u);
+    auto fir = makeFir (GetParam(), 12, coefficients.data());
+    auto reference = makeFir (GetParam(), 12, coefficients.data());
+    const auto input = randomSignal (20, 6u);
+    float unused = 7.0f;
+    for (float x : input)
+    {
+        fir->processBlock (0, &unused, &x);
+        fir->processBlock (-3, &unused, &x);
+        ASSERT_EQ (bitsOf (fir->processSample (x)), bitsOf (reference->processSample (x)));
+    }
+    EXPECT_EQ (unused, 7.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (HalfBand, CFIRFilterForms, testing::Bool(),
@@ -354,6 +600,117 @@ TEST_P (CFIRFilterResamplers, TwoHalfStepsEqualOneDownsamplingStep)
         const float out = mpOther->downsampleEvenSample (x[(size_t)(2 * i)]);
         mpOther->downsampleOddSample (x[(size_t)(2 * i + 1)]);
         ASSERT_EQ (out, whole[(size_t)i]) << "output " << i;
+    }
+}
+
+// Block after block of one length, from a history that a first odd block left
+// in the middle of the centre ring: both directions equal the per-sample steps.
+TEST_P (CFIRFilterResamplers, BlocksEqualThePerSampleStepsBitForBit)
+{
+    const bool vectorised = GetParam() >= 1;
+    for (Signal kind : {Signal::noise, Signal::zerosAndExtremes, Signal::nonFinite})
+        for (int n : kBlockLengths)
+        {
+            const std::string what = std::string (signalName (kind)) + ", blocks of " + std::to_string (n);
+            const int lead = 5;
+            const int total = lead + 3 * n;
+
+            const auto low = testSignal (kind, total, 51u);
+            std::vector<float> up ((size_t)(2 * total));
+            {
+                ScopedSseLevel level (GetParam());
+                auto resampler = createHalfBandResampler();
+                resampler->upsample (lead, up.data(), low.data());
+                for (int at = lead; at < total; at += n)
+                    resampler->upsample (n, up.data() + 2 * at, low.data() + at);
+            }
+            expectSameBits (up, PerSampleResampler (vectorised).upsampled (low), "upsampling, " + what);
+
+            const auto high = testSignal (kind, 2 * total, 53u);
+            std::vector<float> down ((size_t)total);
+            {
+                ScopedSseLevel level (GetParam());
+                auto resampler = createHalfBandResampler();
+                resampler->downsample (lead, down.data(), high.data());
+                for (int at = lead; at < total; at += n)
+                    resampler->downsample (n, down.data() + at, high.data() + 2 * at);
+            }
+            const auto expectedDown = PerSampleResampler (vectorised).downsampled (high);
+            expectSameBits (down, expectedDown, "downsampling, " + what);
+
+            // In place: each block's output overwrites the start of its own input.
+            auto inPlace = high;
+            {
+                ScopedSseLevel level (GetParam());
+                auto resampler = createHalfBandResampler();
+                resampler->downsample (lead, inPlace.data(), inPlace.data());
+                for (int at = lead; at < total; at += n)
+                    resampler->downsample (n, inPlace.data() + at, inPlace.data() + 2 * at);
+            }
+            inPlace.resize ((size_t)total);
+            expectSameBits (inPlace, expectedDown, "downsampling in place, " + what);
+        }
+}
+
+// Host blocks around a channel at half the host rate, each direction on its
+// own against the per-sample stream: sequences that start in the middle of a
+// pair, blocks shorter than the history and longer than a chunk.
+TEST_P (CFIRFilterResamplers, HostBlocksEqualThePerSampleStreamBitForBit)
+{
+    const bool vectorised = GetParam() >= 1;
+    const std::vector<std::vector<int>> sequences = {
+        {1, 2, 3, 127, 128, 512, 4096, 1, 64},
+        {127, 127, 128, 3, 512},
+        {3, 1, 1, 4096, 257, 2},
+        {64, 128, 512, 7, 4096},
+    };
+    for (const auto& lengths : sequences)
+    {
+        const int total = std::accumulate (lengths.begin(), lengths.end(), 0);
+        std::string what = "blocks";
+        for (int n : lengths)
+            what += " " + std::to_string (n);
+
+        // Both fixture resamplers start every sequence from silence.
+        mpResampler->reset();
+        mpOther->reset();
+
+        const auto host = testSignal (Signal::zerosAndExtremes, total, 61u);
+        const auto expectedDown = PerSampleResampler (vectorised).downsampled (host);
+        std::vector<float> down;
+        {
+            std::vector<float> block (4096);
+            bool midPair = false;
+            int at = 0;
+            for (int n : lengths)
+            {
+                const int m = downsampleHostBlock (*mpResampler, midPair, n, block.data(), host.data() + at);
+                ASSERT_EQ (m, halfRateCount (midPair, n)) << what;
+                down.insert (down.end(), block.begin(), block.begin() + m);
+                midPair = nextStartsMidPair (midPair, n);
+                at += n;
+            }
+        }
+        expectSameBits (down, expectedDown, "downsampling, " + what);
+
+        const auto low = testSignal (Signal::zerosAndExtremes, (total + 1) / 2, 67u);
+        auto expectedUp = PerSampleResampler (vectorised).upsampled (low);
+        expectedUp.resize ((size_t)total);
+        std::vector<float> up ((size_t)total);
+        {
+            bool midPair = false;
+            float carried = 0.0f;
+            int at = 0;
+            int lowAt = 0;
+            for (int n : lengths)
+            {
+                upsampleHostBlock (*mpOther, midPair, n, up.data() + at, low.data() + lowAt, carried);
+                lowAt += halfRateCount (midPair, n);
+                midPair = nextStartsMidPair (midPair, n);
+                at += n;
+            }
+        }
+        expectSameBits (up, expectedUp, "upsampling, " + what);
     }
 }
 

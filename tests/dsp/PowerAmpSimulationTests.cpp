@@ -363,6 +363,38 @@ TEST (PowerAmpSimulationRamps, OutputFollowsTheReferenceThroughRampsAndFilterCro
     expectMatches (x, expected, 5e-3);
 }
 
+// Block lengths do not change the output: ramps and filter crossfades that end
+// inside a block, a change while they run, and the settled stage after them.
+TEST (PowerAmpSimulationRamps, BlocksOfAnyLengthGiveTheSameOutput)
+{
+    const Settings s{5, 0.5, 0.6, 0.6, 1.0};
+    const auto x = sine (6000, 220.0, 0.8);
+    auto render = [&] (int block)
+    {
+        Stage stage (s);
+        // The first block fades the stage in over its own length.
+        auto warm = sine (600, 220.0, 0.8);
+        stage.amp.process (warm.data(), (int)warm.size());
+        std::vector<float> y = x;
+        auto run = [&] (int from, int to)
+        {
+            for (int at = from; at < to; at += block)
+                stage.amp.process (y.data() + at, std::min (block, to - at));
+        };
+        run (0, 1000);
+        stage.change (kDescPowerAmpVolume, 0.9f);
+        run (1000, 1300);
+        stage.change (kDescPowerAmpDepth, 0.1f);
+        run (1300, 4100);
+        stage.change (kDescPowerAmpModel, 2.5f / 8.0f);
+        run (4100, 6000);
+        return y;
+    };
+    const auto whole = render (6000);
+    for (int block : {1, 3, 100, 511, 512, 1777})
+        EXPECT_EQ (render (block), whole) << "blocks of " << block;
+}
+
 // Character at or below 0.5 is one setting; above it the table values.
 TEST (PowerAmpSimulationCharacter, AtOrBelowHalfIsOneSettingAboveItAnother)
 {

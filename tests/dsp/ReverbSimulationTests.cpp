@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/ParameterTables.h"
 #include "core/RelaxedFloat.h"
 #include "dsp/ChannelHost.h"
@@ -482,6 +486,64 @@ TEST (ReverbSimulation, ResetClearsTheTail)
     used.stage->reset();
     const auto input = randomSignal (4096, 4u);
     EXPECT_EQ (used.run (input, 512), fresh.run (input, 512));
+}
+
+// The thread's flush-to-zero and denormals-are-zero bits cleared for a scope,
+// as on a thread that never set them.
+class ScopedIeeeFloatMode
+{
+public:
+    ScopedIeeeFloatMode()
+    {
+#if defined(__SSE__)
+        miSaved = _mm_getcsr();
+        _mm_setcsr (miSaved & ~0x8040u);
+#endif
+    }
+    ~ScopedIeeeFloatMode()
+    {
+#if defined(__SSE__)
+        _mm_setcsr (miSaved);
+#endif
+    }
+    ScopedIeeeFloatMode (const ScopedIeeeFloatMode&) = delete;
+    ScopedIeeeFloatMode& operator= (const ScopedIeeeFloatMode&) = delete;
+
+private:
+    unsigned miSaved = 0;
+};
+
+size_t countDenormals (const float* x, size_t n)
+{
+    return (size_t)std::count_if (x, x + n, [] (float v) { return std::fpclassify (v) == FP_SUBNORMAL; });
+}
+
+// A tail decays to silence in the lines themselves: long after a burst no line
+// value and no loop state is a denormal, even where the thread does not flush
+// them (denormal arithmetic would slow every later block many times over).
+TEST (ReverbSimulation, DecayedTailLeavesNoDenormalsWithoutFlushToZero)
+{
+    const ScopedIeeeFloatMode ieee;
+    for (int room : {1, 7})
+    {
+        Reverb r;
+        r.values[kDescReverbOnOff] = 1.0f;
+        r.values[kDescReverbRoom] = kRoomValue[room];
+        r.prepare (96000.0, 512);
+        r.run (randomSignal (9600, 3u), 512);
+        std::vector<float> silence (512);
+        for (int b = 0; b < 40 * 96000 / 512; ++b)
+        {
+            std::fill (silence.begin(), silence.end(), 0.0f);
+            r.stage->process (silence.data(), (int)silence.size());
+        }
+        const auto& stage = *r.stage;
+        for (int line = 0; line <= ReverbSimulation::kNumCombLines; ++line)
+            EXPECT_EQ (countDenormals (stage.mDelayMemory[line], ReverbSimulation::kLineSize), 0u)
+                << gReverbRoomNames[room] << ", line " << line;
+        EXPECT_EQ (countDenormals (stage.mfLineState, ReverbSimulation::kNumCombLines), 0u) << gReverbRoomNames[room];
+        EXPECT_EQ (countDenormals (silence.data(), silence.size()), 0u) << gReverbRoomNames[room];
+    }
 }
 
 TEST (ReverbSimulation, ProcessesWithoutAllocating)

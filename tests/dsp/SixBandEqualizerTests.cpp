@@ -608,6 +608,25 @@ TEST (SixBandEqualizer, BadSamplesAndStatesDoNotStick)
         EXPECT_FALSE (unprepared.mbCoefPending[b]) << "band " << b;
 }
 
+// A settled equaliser gives the same samples whatever the block lengths, the
+// blocks shorter than the six bands included; with a band off as well.
+TEST (SixBandEqualizer, BlocksOfAnyLengthGiveTheSameOutput)
+{
+    const Settings more{{kDescEqGain0 + 0, 0.7f}, {kDescEqGain0 + 1, 0.8f}, {kDescEqGain0 + 2, 0.3f},
+                        {kDescEqGain0 + 3, 0.2f}, {kDescEqGain0 + 4, 0.9f}, {kDescEqGain0 + 5, 0.6f}};
+    const auto input = TestSignals::randomSignal (3001, 5u, 0.5f);
+    for (const auto& settings : {parametricWith ({0, 1, 2, 3, 4, 5}, more), parametricWith ({0, 1, 3, 4, 5}, more)})
+    {
+        Rig whole (96000.0, settings);
+        const auto expected = whole.run (input, 3001);
+        for (int block : {1, 2, 5, 6, 7, 64, 1000})
+        {
+            Rig rig (96000.0, settings);
+            EXPECT_EQ (rig.run (input, block), expected) << "blocks of " << block;
+        }
+    }
+}
+
 TEST (SixBandEqualizer, ProcessDoesNotAllocate)
 {
     Rig rig (88200.0, parametricWith ({0, 1, 2}));

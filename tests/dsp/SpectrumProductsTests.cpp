@@ -1,6 +1,8 @@
 // The products of spectra in the split layout that the convolution sums: the
-// vectorised and plain forms agree bit for bit, and a product of two spectra
-// is the circular convolution of their signals.
+// vectorised and plain forms agree bit for bit, a product of two spectra is
+// the circular convolution of their signals, and the products written straight
+// into the inverse transform's spectrum give bit for bit what the split
+// products and the inverse transform give.
 #include "dsp/FFT_Real_Lib.h"
 #include "dsp/SpectrumProducts.h"
 #include "support/ScopedSseLevel.h"
@@ -57,6 +59,50 @@ TEST (SpectrumProducts, ProductOfSpectraIsTheCircularConvolution)
                 expected += (double)h[(size_t)j] * x[(size_t)((t - j + d) % d)];
             EXPECT_NEAR (y[(size_t)t], expected, 1e-3) << t;
         }
+    }
+}
+// One product (Overload off) or a sum of three (the signal, its square and its
+// cube against their kernels), both ways, at sizes the vectorised form takes
+// and one it leaves to the plain form, with both forms chosen.
+TEST (SpectrumProducts, ProductsIntoTheInverseSpectrumEqualTheSplitProductsThenTheInverse)
+{
+    struct Case
+    {
+        int d;
+        int terms;
+        int sseLevel;
+    };
+    const Case cases[] = {{8, 1, 1},    {8, 3, 1},    {2048, 1, 0}, {2048, 3, 0},
+                          {2048, 1, 1}, {2048, 3, 1}, {4096, 3, 1}, {16384, 3, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "d " << c.d << ", " << c.terms << " terms, SSE level " << c.sseLevel);
+        const ScopedSseLevel level (c.sseLevel);
+        FFT_Real_Lib::FFT_float fft (c.d);
+        ASSERT_TRUE (fft.isValid());
+        std::vector<std::vector<float>> x, h;
+        for (int k = 0; k < c.terms; ++k)
+        {
+            // Spectra of very different sizes, as the powers of a signal have.
+            const float size = k == 0 ? 3.0f : (k == 1 ? 0.02f : 40.0f);
+            x.push_back (randomSignal (c.d, 300 + (unsigned)k, size));
+            h.push_back (randomSignal (c.d, 310 + (unsigned)k, 1.0f));
+        }
+
+        std::vector<float> split ((size_t)c.d), separate ((size_t)c.d), fused ((size_t)c.d);
+        complexMultiply (x[0].data(), h[0].data(), split.data(), c.d);
+        for (int k = 1; k < c.terms; ++k)
+            complexMultiplyAccumulate (x[(size_t)k].data(), h[(size_t)k].data(), split.data(), c.d);
+        fft.inverseTransform (split.data(), separate.data());
+
+        float* spectrum = fft.getInverseSpectrum();
+        const float scale = 1.0f / (float)c.d;
+        spectrumMultiply (x[0].data(), h[0].data(), spectrum, c.d, c.terms == 1 ? scale : 0.0f);
+        for (int k = 1; k < c.terms; ++k)
+            spectrumMultiplyAccumulate (x[(size_t)k].data(), h[(size_t)k].data(), spectrum, c.d,
+                                        k == c.terms - 1 ? scale : 0.0f);
+        fft.inverseTransformSpectrum (fused.data());
+        EXPECT_EQ (fused, separate);
     }
 }
 } // namespace

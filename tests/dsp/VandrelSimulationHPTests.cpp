@@ -769,6 +769,68 @@ TEST_F (VandrelSimulationHPTest, VectorisedAndPlainPathsGiveTheSameOutput)
         ASSERT_EQ (outputs[0][t], outputs[1][t]) << t;
 }
 
+// Two engines that share the host's transforms and inverse buffers, run block
+// by block in turn as the mixer runs its channels, each sound bit for bit as
+// an engine with its own: nothing of one engine's block stays in the scratch
+// for the other.
+TEST_F (VandrelSimulationHPTest, EnginesSharingTheHostsScratchSoundAsEnginesWithTheirOwn)
+{
+    const KernelSet kernels[2] = {
+        {{decayingKernel (121, 1.0f, 200.0f), decayingKernel (122, 0.5f, 50.0f), decayingKernel (123, 0.5f, 50.0f)}},
+        {{decayingKernel (124, 0.8f, 300.0f), decayingKernel (125, 0.3f, 80.0f), decayingKernel (126, 0.4f, 40.0f)}}};
+    std::unique_ptr<ImpulseReadyMessage> messages[2];
+    for (int e = 0; e < 2; ++e)
+        messages[e] = makeMessage (4096, kernels[e].k[0], kernels[e].k[1], kernels[e].k[2]);
+    const std::vector<float> inputs[2] = {noise (12000, 127), noise (12000, 128)};
+    const auto sizes = randomBlockSizes (40, 512, 129);
+    const float overloads[2] = {0.3f, 0.0f};
+
+    // Alone, each with buffers of its own.
+    ASSERT_EQ (processor().getConvolutionScratch(), nullptr);
+    std::vector<float> alone[2];
+    for (int e = 0; e < 2; ++e)
+    {
+        auto engine = makeEngine (512, 96000, 0.8f, overloads[e], kChannel + e);
+        ASSERT_NE (engine->mpFftSet, nullptr);
+        alone[e] = run (*engine, inputs[e], sizes, {{0, messages[e].get()}, {12, messages[1 - e].get()}}).y;
+    }
+
+    // Together on the host's scratch, in turn.
+    processor().ensureConvolutionScratch (4096);
+    ASSERT_NE (processor().getConvolutionScratch(), nullptr);
+    std::unique_ptr<VandrelSimulationHP> engines[2];
+    std::vector<float> together[2] = {inputs[0], inputs[1]};
+    for (int e = 0; e < 2; ++e)
+    {
+        engines[e] = makeEngine (512, 96000, 0.8f, overloads[e], kChannel + e);
+        EXPECT_EQ (engines[e]->mpFftSet, nullptr) << "no transforms of its own";
+    }
+    int start = 0;
+    for (size_t b = 0; b < sizes.size() && start < (int)inputs[0].size(); ++b)
+    {
+        const int n = std::min (sizes[b], (int)inputs[0].size() - start);
+        const BlockShape shape = blockOf (n);
+        for (int e = 0; e < 2; ++e)
+        {
+            if (b == 0)
+                engines[e]->handleMessage (*messages[e]);
+            if (b == 12)
+                engines[e]->handleMessage (*messages[1 - e]);
+            engines[e]->process (together[e].data() + start, n, shape.d, shape.sizeIndex);
+        }
+        start += n;
+    }
+    processor().mpConvolutionScratch = nullptr; // later tests: engines with their own buffers
+
+    for (int e = 0; e < 2; ++e)
+    {
+        SCOPED_TRACE (e);
+        together[e].resize (alone[e].size());
+        for (size_t t = 0; t < alone[e].size(); ++t)
+            ASSERT_EQ (together[e][t], alone[e][t]) << t;
+    }
+}
+
 TEST_F (VandrelSimulationHPTest, BlockProcessingNeverAllocates)
 {
     {
