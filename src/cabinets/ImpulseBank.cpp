@@ -54,11 +54,11 @@ bool readVurFile (const juce::String& path, juce::int64 dataBytes, juce::MemoryB
 } // namespace
 
 //==============================================================================
-ImpulseBank::ImpulseBank (const BuiltInCabinetSource* builtIns) : mpBuiltIns (builtIns)
+ImpulseBank::ImpulseBank (const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
+    : mpBuiltIns (builtIns), mCache (cache != nullptr ? *cache : SharedBankCache::getInstance())
 {
     for (int k = 0; k < kNumKernels; ++k)
     {
-        mBankImpulses[k].assign ((size_t)kImpulsesPerKernel * kBlockSamples, 0.0f);
         mMagnitudes[k].assign (kSpectrumBins, 0.0f);
         mPhases[k].assign (kSpectrumBins, 0.0f);
         mKernelImpulses[k].assign (kKernelImpulseLength, 0.0f);
@@ -100,9 +100,12 @@ int ImpulseBank::blockIndexOf (int microphone, int position, int corner, int ker
 
 const float* ImpulseBank::getBankImpulse (int kernel, int impulseIndex) const noexcept
 {
+    static const float silence[kBlockSamples] = {};
+    if (mpBank == nullptr)
+        return silence;
     kernel = juce::jlimit (0, kNumKernels - 1, kernel);
     impulseIndex = juce::jlimit (0, kImpulsesPerKernel - 1, impulseIndex);
-    return mBankImpulses[kernel].data() + (size_t)impulseIndex * kBlockSamples;
+    return mpBank->mSamples.data() + ((size_t)kernel * kImpulsesPerKernel + (size_t)impulseIndex) * kBlockSamples;
 }
 
 const float* ImpulseBank::getMagnitudes (int kernel) const noexcept
@@ -195,7 +198,13 @@ int ImpulseBank::loadCabinetData (ImpulseRequest& request, double hostSampleRate
     if (result == kLoadFailed || result == kLoadUnavailable)
         forgetLoadedName();
     else
+    {
         miDataKind = kind;
+        // Material of another kind has replaced the bank: this thread no
+        // longer holds on to the shared copy.
+        if (kind != kDataKindBank)
+            mpBank.reset();
+    }
 
     return result;
 }
@@ -206,7 +215,7 @@ int ImpulseBank::loadBuiltInCabinet (ImpulseRequest& request, const juce::String
     const juce::uint8* bank = (mpBuiltIns != nullptr && index >= 0) ? mpBuiltIns->getBuiltInBank (index) : nullptr;
     if (bank == nullptr)
         return kLoadUnavailable;
-    return unpackImpulseBank (request, bank);
+    return useSharedBank (request, {}, kBankBytes, bank);
 }
 
 int ImpulseBank::loadBank (ImpulseRequest& request, const juce::uint8* data, juce::int64 size)
@@ -216,7 +225,7 @@ int ImpulseBank::loadBank (ImpulseRequest& request, const juce::uint8* data, juc
     const juce::uint32 skipped = readLittleEndian32 (data);
     if (size != expectedDataSize (skipped))
         return kLoadFailed;
-    return unpackImpulseBank (request, data + kDataFileOverhead + skipped);
+    return useSharedBank (request, request.mCabinet.CabPath, size, data + kDataFileOverhead + skipped);
 }
 
 int ImpulseBank::loadCabinetFromMemory (ImpulseRequest& request, const CabinetDescription& cabinet)
@@ -247,13 +256,42 @@ int ImpulseBank::loadCabinetFromFile (ImpulseRequest& request)
         stream.read (bank.data(), kBankBytes) != kBankBytes)
         return kLoadFailed;
 
-    return unpackImpulseBank (request, bank.data());
+    return useSharedBank (request, request.mCabinet.CabPath, stream.getTotalLength(), bank.data());
+}
+
+int ImpulseBank::useSharedBank (ImpulseRequest& request, const juce::String& path, juce::int64 dataSize,
+                                const juce::uint8* bank)
+{
+    const SharedBankKey key{request.mCabinet.CabName, path, dataSize,
+                            SharedBankCache::hashData (bank, (size_t)kBankBytes)};
+    auto shared = mCache.acquire (key, [bank] { return unpackBank (bank); });
+    if (shared == nullptr)
+        return kLoadFailed;
+
+    // The previous copy goes here, freed if this thread was its last user.
+    mpBank = std::move (shared);
+    request.miSumA = mpBank->miSumA;
+    request.miSumB = mpBank->miSumB;
+    return mpBank->miResult;
 }
 
 int ImpulseBank::unpackImpulseBank (ImpulseRequest& request, const juce::uint8* bank)
 {
-    request.miSumA = 0;
-    request.miSumB = 0;
+    std::shared_ptr<const SharedImpulseBank> unpacked (unpackBank (bank).release());
+    mpBank = std::move (unpacked);
+    request.miSumA = mpBank->miSumA;
+    request.miSumB = mpBank->miSumB;
+    return mpBank->miResult;
+}
+
+std::unique_ptr<SharedImpulseBank> ImpulseBank::unpackBank (const juce::uint8* bank)
+{
+    auto unpacked = std::make_unique<SharedImpulseBank>();
+    unpacked->mSamples.resize ((size_t)kNumKernels * kImpulsesPerKernel * kBlockSamples);
+    auto slotOf = [&unpacked] (int kernel, int impulse)
+    { return unpacked->mSamples.data() + ((size_t)kernel * kImpulsesPerKernel + (size_t)impulse) * kBlockSamples; };
+
+    juce::int32 sumA = 0, sumB = 0;
     int result = kLoadOk;
 
     for (int microphone = 0; microphone < kNumMicrophones; ++microphone)
@@ -265,12 +303,12 @@ int ImpulseBank::unpackImpulseBank (ImpulseRequest& request, const juce::uint8* 
                 {
                     const juce::uint8* block =
                         bank + (size_t)blockIndexOf (microphone, position, corner, kernel) * kBlockBytes;
-                    float* samples = mBankImpulses[kernel].data() + (size_t)impulse * kBlockSamples;
+                    float* samples = slotOf (kernel, impulse);
 
                     for (int i = 0; i < kBlockSamples; ++i)
                         samples[i] = decodeSample24 (block + 3 * i);
 
-                    juce::int32 runningA = request.miSumA, runningB = request.miSumB;
+                    juce::int32 runningA = sumA, runningB = sumB;
                     juce::int32 ownA = 0, ownB = 0;
                     for (int i = 0; i < kSampleBytes; ++i)
                     {
@@ -279,8 +317,8 @@ int ImpulseBank::unpackImpulseBank (ImpulseRequest& request, const juce::uint8* 
                         ownA = (ownA + (juce::int32)block[i]) & 0xffff;
                         ownB = (ownB + ownA) & 0xffff;
                     }
-                    request.miSumA = runningA;
-                    request.miSumB = runningB;
+                    sumA = runningA;
+                    sumB = runningB;
 
                     const juce::uint8* check = block + kSampleBytes;
                     const juce::int32 storedA = (check[0] << 8) | check[1];
@@ -294,12 +332,15 @@ int ImpulseBank::unpackImpulseBank (ImpulseRequest& request, const juce::uint8* 
                     // blocks are not read and never enter the running sums.
                     result = kLoadBadData;
                     for (int lost = kernel; lost < kNumKernels; ++lost)
-                        std::fill_n (mBankImpulses[lost].data() + (size_t)impulse * kBlockSamples, kBlockSamples, 0.0f);
+                        std::fill_n (slotOf (lost, impulse), kBlockSamples, 0.0f);
                     break;
                 }
             }
 
-    return result;
+    unpacked->miResult = result;
+    unpacked->miSumA = sumA;
+    unpacked->miSumB = sumB;
+    return unpacked;
 }
 
 //==============================================================================

@@ -18,12 +18,18 @@
 // header bytes, data from 2 + n. Spectral: three kernel blocks of 1024
 // magnitudes, 1024 phases and one phase scale S (24-bit each). Single impulse:
 // 2048 samples.
+//
+// The unpacked bank is read-only and shared with every other impulse thread
+// that loads the same cabinet data (SharedBankCache); the rest of the
+// material belongs to this loader alone.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "cabinets/ImpulseRequest.h"
+#include "cabinets/SharedBankCache.h"
 
 class ImpulseResampler;
 
@@ -88,7 +94,8 @@ public:
     using AudioFileReader = std::function<bool (ImpulseResampler& resampler, const juce::String& path, float* output,
                                                 double hostSampleRate)>;
 
-    explicit ImpulseBank (const BuiltInCabinetSource* builtIns = nullptr);
+    // cache null: the process's SharedBankCache.
+    explicit ImpulseBank (const BuiltInCabinetSource* builtIns = nullptr, SharedBankCache* cache = nullptr);
 
     void setBuiltInCabinets (const BuiltInCabinetSource* builtIns) { mpBuiltIns = builtIns; }
     void setAudioFileReader (AudioFileReader reader) { mAudioFileReader = std::move (reader); }
@@ -101,8 +108,13 @@ public:
 
     // Decodes and checks a whole bank into the per-kernel impulse slots: 0, or
     // 3 when a block failed both check forms (its corner's remaining kernels
-    // are zeroed without being read).
+    // are zeroed without being read). The result is this loader's own; the
+    // cabinet loaders share theirs through the cache.
     int unpackImpulseBank (ImpulseRequest& request, const juce::uint8* bank);
+
+    // The same decoding into a new bank, whose running sums are those at the
+    // end of the bank.
+    static std::unique_ptr<SharedImpulseBank> unpackBank (const juce::uint8* bank);
 
     int loadCabinetFromMemory (ImpulseRequest& request, const CabinetDescription& cabinet);
     int loadCabinetFromFile (ImpulseRequest& request);
@@ -121,8 +133,12 @@ public:
     const juce::String& getLoadedName() const noexcept { return msLoadedName; }
 
     // Bank impulse index (microphone * 8 + position * 4 + corner) of a kernel,
-    // kBlockSamples samples; indexes are limited to their ranges.
+    // kBlockSamples samples, silent before the first bank; indexes are limited
+    // to their ranges.
     const float* getBankImpulse (int kernel, int impulseIndex) const noexcept;
+    // The unpacked bank in use, null before the first bank and after material
+    // of another kind has replaced it.
+    const SharedImpulseBank* getSharedBank() const noexcept { return mpBank.get(); }
     static int impulseIndexOf (int microphone, int position, int corner) noexcept;
     static int blockIndexOf (int microphone, int position, int corner, int kernel) noexcept;
 
@@ -146,18 +162,23 @@ public:
 
 private:
     int loadBank (ImpulseRequest& request, const juce::uint8* data, juce::int64 size);
+    // Takes the cache's copy of a bank (unpacking it there when it has none)
+    // and the loader result and running sums that go with it.
+    int useSharedBank (ImpulseRequest& request, const juce::String& path, juce::int64 dataSize,
+                       const juce::uint8* bank);
     void fillKernelsFromSingleImpulse();
     void rememberLoadedName (const juce::String& name);
     void forgetLoadedName();
 
     const BuiltInCabinetSource* mpBuiltIns = nullptr;
+    SharedBankCache& mCache;
     AudioFileReader mAudioFileReader;
 
     int miDataKind = kDataKindBank;
     juce::String msLoadedName;
     bool mbHasLoadedName = false;
 
-    std::vector<float> mBankImpulses[kNumKernels]; // 64 impulses of 1992 samples per kernel
+    std::shared_ptr<const SharedImpulseBank> mpBank; // 64 impulses of 1992 samples per kernel
     std::vector<float> mMagnitudes[kNumKernels];
     std::vector<float> mPhases[kNumKernels];
     std::vector<float> mKernelImpulses[kNumKernels];

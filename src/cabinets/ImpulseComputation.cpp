@@ -19,7 +19,8 @@ bool ImpulseComputation::FlagStopCheck::shouldStop()
 }
 
 //==============================================================================
-ImpulseComputation::ImpulseComputation (const BuiltInCabinetSource* builtIns) : mBank (builtIns)
+ImpulseComputation::ImpulseComputation (const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
+    : mBank (builtIns, cache), mpResampler (std::make_unique<ImpulseResampler>())
 {
     for (int k = 0; k < kNumKernels; ++k)
     {
@@ -27,14 +28,24 @@ ImpulseComputation::ImpulseComputation (const BuiltInCabinetSource* builtIns) : 
         mSpectrum[k].assign (Fft2048Workspace::kSize, 0.0f);
     }
     mInverse.assign (Fft2048Workspace::kSize, 0.0f);
-    initResampler();
 }
 
 ImpulseComputation::~ImpulseComputation() = default;
 
 void ImpulseComputation::initResampler()
 {
-    mResampler.init (96000.0, 88200.0, kImpulseLength, kImpulseLength);
+    mpResampler->init (96000.0, 88200.0, kImpulseLength, kImpulseLength);
+}
+
+void ImpulseComputation::prepareResampler (double hostSampleRate)
+{
+    // The converter's filter tables are a quarter megabyte per channel; every
+    // conversion starts from the just-opened state, so opening it anew later
+    // changes no result.
+    if (!isRate44kFamily (hostSampleRate))
+        mpResampler = std::make_unique<ImpulseResampler>();
+    else if (!mpResampler->isOpen())
+        initResampler();
 }
 
 void ImpulseComputation::setFftSize (int fftSize)
@@ -43,12 +54,15 @@ void ImpulseComputation::setFftSize (int fftSize)
         fftSize = 0;
 
     miFftSize = fftSize;
+    mpFftSet.reset();
+    if (fftSize > 0)
+        mpFftSet = std::make_unique<FftSetBySize> (fftSize);
     for (int k = 0; k < kNumKernels; ++k)
     {
-        mFftSets[k].reset();
-        if (fftSize > 0)
-            mFftSets[k] = std::make_unique<FftSetBySize> (fftSize);
         mFinal[k].assign ((size_t)fftSize, 0.0f);
+        // The sizes 2048 .. N add up to 2N - 2048.
+        const size_t spectra = fftSize > 0 && k > 0 ? (size_t)(2 * fftSize - kMinFftSize) : 0;
+        mSpectra[k].assign (spectra, 0.0f);
     }
 }
 
@@ -69,18 +83,49 @@ const float* ImpulseComputation::getFinalKernel (int kernel) const noexcept
 
 const FftSetBySize* ImpulseComputation::getFftSet (int kernel) const noexcept
 {
-    return kernel >= 0 && kernel < kNumKernels ? mFftSets[kernel].get() : nullptr;
+    return kernel >= 0 && kernel < kNumKernels ? mpFftSet.get() : nullptr;
+}
+
+bool ImpulseComputation::hasSpectrum (int kernel, int sizeIndex) const noexcept
+{
+    return kernel >= 0 && kernel < kNumKernels && sizeIndex >= 0 && sizeIndex < getNumSpectra();
+}
+
+size_t ImpulseComputation::spectrumOffset (int sizeIndex) noexcept
+{
+    // Sizes 2048 .. 2048 << (i - 1) come first: 2048 * (2^i - 1) values.
+    return (size_t)kMinFftSize * (((size_t)1 << sizeIndex) - 1);
+}
+
+float* ImpulseComputation::spectrumOf (int kernel, int sizeIndex) noexcept
+{
+    if (!hasSpectrum (kernel, sizeIndex))
+        return nullptr;
+    return kernel == 0 ? mpFftSet->getBuffer (sizeIndex) : mSpectra[kernel].data() + spectrumOffset (sizeIndex);
 }
 
 const float* ImpulseComputation::getSpectrum (int kernel, int sizeIndex) const noexcept
 {
-    const FftSetBySize* set = getFftSet (kernel);
-    return set != nullptr ? set->getBuffer (sizeIndex) : nullptr;
+    if (!hasSpectrum (kernel, sizeIndex))
+        return nullptr;
+    return kernel == 0 ? mpFftSet->getBuffer (sizeIndex) : mSpectra[kernel].data() + spectrumOffset (sizeIndex);
 }
 
 int ImpulseComputation::getNumSpectra() const noexcept
 {
-    return mFftSets[0] != nullptr ? mFftSets[0]->getNumEntries() : 0;
+    return mpFftSet != nullptr ? mpFftSet->getNumEntries() : 0;
+}
+
+void ImpulseComputation::transformKernel (int kernel) noexcept
+{
+    const float* input = mFinal[kernel].data();
+    for (int i = 0; i < getNumSpectra(); ++i)
+    {
+        FFT_Real_Lib::FFT_float* fft = mpFftSet->getFft (i);
+        float* output = spectrumOf (kernel, i);
+        if (fft != nullptr && output != nullptr)
+            fft->forwardTransform (input, output);
+    }
 }
 
 //==============================================================================
@@ -249,7 +294,7 @@ void ImpulseComputation::finishKernel (int kernel, const float* source, float ga
 
     if (convert)
     {
-        mResampler.process (out);
+        mpResampler->process (out);
         for (int i = 0; i < kImpulseLength; ++i)
             out[i] *= kRateConversionGain;
     }
@@ -263,10 +308,13 @@ ImpulseComputation::Outcome ImpulseComputation::computeImpulse (ImpulseRequest& 
     if ((int)hostSampleRate == 0 || miFftSize == 0)
         return Outcome::notComputed;
 
+    if (isRate44kFamily (hostSampleRate) && !mpResampler->isOpen())
+        initResampler();
+
     bool loaded = false;
     if (request.mbCabinetChanged)
     {
-        miLastLoadResult = mBank.loadCabinetData (request, hostSampleRate, mResampler);
+        miLastLoadResult = mBank.loadCabinetData (request, hostSampleRate, *mpResampler);
         mbLoadFailed =
             miLastLoadResult == ImpulseBank::kLoadFailed || miLastLoadResult == ImpulseBank::kLoadUnavailable;
         if (mbLoadFailed)
@@ -312,7 +360,7 @@ ImpulseComputation::Outcome ImpulseComputation::computeImpulse (ImpulseRequest& 
         if (stopCheck != nullptr && stopCheck->shouldStop())
             return Outcome::stopped;
 
-        mFftSets[kernel]->forwardAll (mFinal[kernel].data());
+        transformKernel (kernel);
     }
 
     return Outcome::finished;

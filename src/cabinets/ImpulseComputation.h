@@ -10,8 +10,9 @@
 // scaled by the loudness gain of kernel 0, converted from 96 to 88.2 kHz for
 // the 44.1 kHz family of host rates and transformed.
 //
-// Everything is allocated by the constructor and setFftSize; a computation
-// allocates nothing beyond what its load step reads.
+// Everything is allocated by the constructor, setFftSize and prepareResampler;
+// a computation allocates nothing beyond what its load step reads (and the
+// converter, when a rate of the 44.1 kHz family arrives unannounced).
 #pragma once
 
 #include <atomic>
@@ -75,7 +76,8 @@ public:
         loadFailed   // the cabinet could not be loaded: the buffers hold the previous result
     };
 
-    explicit ImpulseComputation (const BuiltInCabinetSource* builtIns = nullptr);
+    // cache: where the loader shares unpacked banks; null for the process's.
+    explicit ImpulseComputation (const BuiltInCabinetSource* builtIns = nullptr, SharedBankCache* cache = nullptr);
     ~ImpulseComputation();
 
     ImpulseComputation (const ImpulseComputation&) = delete;
@@ -99,7 +101,8 @@ public:
 
     // Final kernel buffer: getFftSize() samples, 1792 of impulse, then zeros.
     const float* getFinalKernel (int kernel) const noexcept;
-    // The kernel's FFT set; entry i holds the spectrum of size 2048 << i.
+    // The transforms of the sizes 2048 .. getFftSize(), one set for all three
+    // kernels (entry i of size 2048 << i); its buffers hold kernel 0's spectra.
     const FftSetBySize* getFftSet (int kernel) const noexcept;
     // Spectrum of a kernel at a size index, null outside the set.
     const float* getSpectrum (int kernel, int sizeIndex) const noexcept;
@@ -116,7 +119,10 @@ public:
     }
     // Opens the 96,000 -> 88,200 Hz converter for 1792-sample blocks.
     void initResampler();
-    ImpulseResampler& getResampler() noexcept { return mResampler; }
+    // Opens the converter for a host rate of the 44.1 kHz family and lets go
+    // of it for any other rate, where nothing is converted.
+    void prepareResampler (double hostSampleRate);
+    ImpulseResampler& getResampler() noexcept { return *mpResampler; }
 
     //==============================================================================
     // mix = d c C1 + d (1 - c) C0 + (1 - d)(1 - c) C2 + (1 - d) c C3 over 1992
@@ -141,16 +147,22 @@ private:
     void buildSpectralKernelImpulse (int kernel, const ImpulseRequest& request) noexcept;
     void buildSingleImpulseMix (int kernel, const ImpulseRequest& request) noexcept;
     void finishKernel (int kernel, const float* source, float gain, bool convert) noexcept;
+    bool hasSpectrum (int kernel, int sizeIndex) const noexcept;
+    static size_t spectrumOffset (int sizeIndex) noexcept;
+    float* spectrumOf (int kernel, int sizeIndex) noexcept;
+    void transformKernel (int kernel) noexcept;
 
     ImpulseBank mBank;
-    ImpulseResampler mResampler;
+    std::unique_ptr<ImpulseResampler> mpResampler; // never null; open only while needed
     Fft2048Workspace mWorkspace;
 
     std::vector<float> mMix[kNumKernels];      // 1992 samples
     std::vector<float> mSpectrum[kNumKernels]; // 2048-value split spectrum of the spectral kind
     std::vector<float> mInverse;               // 2048 samples of the inverse transform
     std::vector<float> mFinal[kNumKernels];    // getFftSize() samples
-    std::unique_ptr<FftSetBySize> mFftSets[kNumKernels];
+    std::unique_ptr<FftSetBySize> mpFftSet;
+    // Kernels 1 and 2: the spectra of every size, smallest first.
+    std::vector<float> mSpectra[kNumKernels];
     bool mbKernelImpulseValid[kNumKernels] = {false, false, false};
 
     int miFftSize = 0;

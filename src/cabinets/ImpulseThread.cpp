@@ -8,9 +8,9 @@
 std::atomic<const BuiltInCabinetSource*> gpBuiltInCabinetSource{nullptr};
 
 ImpulseThread::ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate,
-                              const juce::String& name, const BuiltInCabinetSource* builtIns)
+                              const juce::String& name, const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
     : juce::Thread (name), mReceiver (receiver), mHostSampleRate (std::move (hostSampleRate)), mpBuiltIns (builtIns),
-      mComputation (builtIns)
+      mComputation (builtIns, cache)
 {
     mRequests.reserve (1);
 }
@@ -159,6 +159,7 @@ void ImpulseThread::setFftSize (int fftSize)
 {
     stop();
     mComputation.setFftSize (fftSize);
+    mComputation.prepareResampler (mHostSampleRate != nullptr ? mHostSampleRate() : 0.0);
     miFftSize = mComputation.getFftSize();
     startThread (juce::Thread::Priority::normal);
 }

@@ -44,10 +44,11 @@ public:
 
     // Results go to receiver.handleMessage (a channel engine's, or a tool's or
     // test's) and the host rate of each request is hostSampleRate(). builtIns
-    // null: the process-wide gpBuiltInCabinetSource. Built, not started:
+    // null: the process-wide gpBuiltInCabinetSource. cache: where unpacked
+    // banks are shared, null for the process's. Built, not started:
     // setFftSize starts it.
     ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate, const juce::String& name,
-                   const BuiltInCabinetSource* builtIns = nullptr);
+                   const BuiltInCabinetSource* builtIns = nullptr, SharedBankCache* cache = nullptr);
 
     // Stops the thread (see stop), then frees everything with the queued request.
     ~ImpulseThread() override;
@@ -94,8 +95,9 @@ public:
     void postRequest();
 
     // Stops the thread, gives every kernel an FFT set for the sizes 2048 ..
-    // fftSize and a final buffer of fftSize samples, and starts the thread
-    // again. fftSize must be a power of two of at least 2048 (anything else
+    // fftSize and a final buffer of fftSize samples, opens the rate converter
+    // when the owner's host rate needs it (and lets go of it otherwise), and
+    // starts the thread again. fftSize must be a power of two of at least 2048 (anything else
     // leaves no FFT size, and every result is then for size 0).
     void setFftSize (int fftSize);
     int getFftSize() const noexcept { return miFftSize; }
@@ -112,6 +114,9 @@ public:
     // Final kernel 0 (getFftSize() samples); only to be read while the thread
     // is stopped.
     const float* getImpulse() const noexcept { return mComputation.getFinalKernel (0); }
+    // The unpacked bank the thread computes from (shared with every thread of
+    // the same cabinet data); only to be read while the thread is stopped.
+    const SharedImpulseBank* getSharedBank() const noexcept { return mComputation.getBank().getSharedBank(); }
 
 private:
     // A queued computation and the host rate it is made for.

@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 
@@ -17,6 +21,20 @@ void applyRamp (juce::AudioBuffer<float>& buffer, int channel, int n, float star
         buffer.applyGain (channel, 0, n, end);
     else
         buffer.applyGainRamp (channel, 0, n, start, end);
+}
+
+// mix[i] += gain x channel[i] over n samples, four at a time: the rounding of
+// a gain applied and then added.
+void addScaled (float* mix, const float* channel, float gain, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    const __m128 g = _mm_set1_ps (gain);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (mix + i, _mm_add_ps (_mm_loadu_ps (mix + i), _mm_mul_ps (_mm_loadu_ps (channel + i), g)));
+#endif
+    for (; i < n; ++i)
+        mix[i] += channel[i] * gain;
 }
 } // namespace
 
@@ -106,23 +124,6 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
         if (!audible && !audibilityChanged)
             continue;
 
-        const float level = levelForVolume (value (c, kDescChannelVolume));
-        if (stereo)
-        {
-            float left = 0.0f, right = 0.0f;
-            panGains (level, value (c, kDescChannelPan), left, right);
-            work.copyFrom (1 - own, 0, work, own, 0, n);
-            applyRamp (work, 0, n, p.mfChannelGain[c][0], left);
-            applyRamp (work, 1, n, p.mfChannelGain[c][1], right);
-            p.mfChannelGain[c][0] = left;
-            p.mfChannelGain[c][1] = right;
-        }
-        else
-        {
-            applyRamp (work, 0, n, p.mfChannelGain[c][0], level);
-            p.mfChannelGain[c][0] = level;
-        }
-
         float start = 1.0f, end = 1.0f;
         if (switching)
         {
@@ -134,7 +135,32 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
             start = audible ? 0.0f : 1.0f;
             end = audible ? 1.0f : 0.0f;
         }
-        for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+
+        const float level = levelForVolume (value (c, kDescChannelVolume));
+        float gains[2] = {level, level};
+        if (stereo)
+            panGains (level, value (c, kDescChannelPan), gains[0], gains[1]);
+        const int sides = stereo ? 2 : 1;
+
+        // Steady gains and no fade: level, pan and sum in one pass over the
+        // channel's block.
+        if (start == end && p.mfChannelGain[c][0] == gains[0] && (!stereo || p.mfChannelGain[c][1] == gains[1]))
+        {
+            const float* channel = work.getReadPointer (own);
+            for (int ch = 0; ch < sides; ++ch)
+                if (gains[ch] != 0.0f) // a silent side adds nothing
+                    addScaled (mix.getWritePointer (ch), channel, gains[ch], n);
+            continue;
+        }
+
+        if (stereo)
+            work.copyFrom (1 - own, 0, work, own, 0, n);
+        for (int ch = 0; ch < sides; ++ch)
+        {
+            applyRamp (work, ch, n, p.mfChannelGain[c][ch], gains[ch]);
+            p.mfChannelGain[c][ch] = gains[ch];
+        }
+        for (int ch = 0; ch < sides; ++ch)
         {
             if (start == end)
                 mix.addFrom (ch, 0, work, ch, 0, n);

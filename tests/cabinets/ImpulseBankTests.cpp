@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "cabinets/ImpulseBank.h"
 #include "cabinets/ImpulseResampler.h"
+#include "cabinets/SharedBankCache.h"
 #include "support/CabinetFixtures.h"
 
 namespace
@@ -432,5 +435,230 @@ TEST_F (ImpulseBankTest, UserAudioFileGoesThroughTheReader)
     ImpulseRequest rejected = requestForFile (aiff, kCabTypeAiff);
     EXPECT_EQ (bank.loadCabinetData (rejected, 48000.0, resampler), ImpulseBank::kLoadFailed);
     EXPECT_FALSE (bank.hasLoadedCabinet());
+}
+
+//==============================================================================
+// A second bank, different in every sample from the identifiable one.
+double otherSample (int block, int i)
+{
+    return -0.5 * identifiableSample (block, (i + 37) % ImpulseBank::kBlockSamples);
+}
+
+// Every slot of the loader holds the bank written from sampleAt.
+void expectBankOf (const ImpulseBank& loader, const std::function<double (int, int)>& sampleAt)
+{
+    for (int b = 0; b < ImpulseBank::kNumBlocks; ++b)
+    {
+        const BlockId id = blockIdOf (b);
+        const float* impulse =
+            loader.getBankImpulse (id.kernel, ImpulseBank::impulseIndexOf (id.microphone, id.position, id.corner));
+        for (int i = 0; i < ImpulseBank::kBlockSamples; ++i)
+            ASSERT_EQ (impulse[i], (float)ImpulseBankWriter::quantised (sampleAt (b, i)))
+                << "block " << b << " sample " << i;
+    }
+}
+
+// Loaders that share their banks through a cache of their own, so that what
+// it holds alive is exactly what these loaders use.
+class ImpulseBankSharing : public ImpulseBankTest
+{
+protected:
+    ImpulseBankSharing() { builtIns.banks[1] = ImpulseBankWriter::encodeBank (otherSample, Form::running); }
+
+    std::unique_ptr<ImpulseBank> makeLoader() { return std::make_unique<ImpulseBank> (&builtIns, &cache); }
+
+    int load (ImpulseBank& loader, ImpulseRequest request, bool reload = false)
+    {
+        request.mbReload = reload;
+        return loader.loadCabinetData (request, kRate96k, resampler);
+    }
+
+    ImpulseRequest requestInMemory (const juce::String& name, const std::vector<uint8_t>& data)
+    {
+        ImpulseRequest request = requestFor (name, kCabTypeGuitar, "store/" + name);
+        request.mCabinet.CabInMemory = true;
+        request.mCabinet.CabData.replaceAll (data.data(), data.size());
+        return request;
+    }
+
+    static std::vector<uint8_t> dataFile (const std::string& name, const std::vector<uint8_t>& bank)
+    {
+        return ImpulseBankWriter::makeDataFile (makeHeader (name), bank);
+    }
+
+    int liveCopies() const { return cache.getStats().liveEntries; }
+
+    SharedBankCache cache;
+};
+
+constexpr size_t kUnpackedBankBytes =
+    sizeof (float) * ImpulseBank::kNumKernels * ImpulseBank::kImpulsesPerKernel * ImpulseBank::kBlockSamples;
+
+TEST_F (ImpulseBankSharing, LoadersOfOneCabinetShareOneCopyAndAnyOtherCabinetOrDataGetsItsOwn)
+{
+    const auto identifiable = makeIdentifiableBank (Form::running);
+    const auto other = ImpulseBankWriter::encodeBank (otherSample, Form::perBlock);
+    const juce::File first = folder.write ("First.obl", dataFile ("First", identifiable));
+    const juce::File second = folder.write ("Second.obl", dataFile ("Second", identifiable));
+
+    struct Case
+    {
+        const char* what;
+        ImpulseRequest same;  // loaded by two loaders
+        ImpulseRequest other; // a third loader's
+        std::function<double (int, int)> otherSamples;
+    };
+    const Case cases[] = {
+        {"built-in", requestFor ("Caldora", kCabTypeGuitar), requestFor ("Morvenna", kCabTypeBass), otherSample},
+        {"data file", requestForFile (first), requestForFile (second), identifiableSample},
+        {"in memory", requestInMemory ("Store", dataFile ("Store", identifiable)),
+         requestInMemory ("Store", dataFile ("Store", other)), otherSample},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto a = makeLoader(), b = makeLoader(), d = makeLoader();
+        ASSERT_EQ (load (*a, c.same), ImpulseBank::kLoadOk);
+        ASSERT_EQ (load (*b, c.same), ImpulseBank::kLoadOk);
+        ASSERT_NE (a->getSharedBank(), nullptr);
+        EXPECT_EQ (a->getSharedBank(), b->getSharedBank());
+        EXPECT_EQ (liveCopies(), 1);
+        EXPECT_EQ (cache.getStats().liveBytes, kUnpackedBankBytes);
+        expectBankOf (*b, identifiableSample);
+
+        // Another cabinet, or the same name and path with other data.
+        ASSERT_EQ (load (*d, c.other), ImpulseBank::kLoadOk);
+        EXPECT_NE (d->getSharedBank(), a->getSharedBank());
+        EXPECT_EQ (liveCopies(), 2);
+        expectBankOf (*d, c.otherSamples);
+        expectBankOf (*a, identifiableSample);
+    }
+    EXPECT_EQ (liveCopies(), 0);
+}
+
+TEST_F (ImpulseBankSharing, ACopyLivesUntilItsLastUserMovesOn)
+{
+    const juce::File file = folder.write ("Kept.obl", dataFile ("Kept", makeIdentifiableBank (Form::running)));
+    ImpulseBankWriter::SpectralKernel kernels[3];
+    for (auto& kernel : kernels)
+    {
+        kernel.magnitudes.assign (1024, 0.5);
+        kernel.phases.assign (1024, 0.25);
+        kernel.scale = 1 << 20;
+    }
+    const juce::File vur = folder.write ("Spectral.vur", ImpulseBankWriter::makeSpectralVur (kernels, 1, 20));
+
+    auto a = makeLoader(), b = makeLoader();
+    ASSERT_EQ (load (*a, requestForFile (file)), ImpulseBank::kLoadOk);
+    ASSERT_EQ (load (*b, requestForFile (file)), ImpulseBank::kLoadOk);
+    const SharedImpulseBank* shared = a->getSharedBank();
+
+    // Spectral material replaces the bank: a lets go of it.
+    ASSERT_EQ (load (*a, requestFor ("Spectral", kCabTypeVurSpectral, vur.getFullPathName())), ImpulseBank::kLoadOk);
+    EXPECT_EQ (a->getSharedBank(), nullptr);
+    EXPECT_EQ (liveCopies(), 1);
+
+    // A load that finds nothing keeps the material of the previous one, and
+    // with it the copy.
+    EXPECT_EQ (load (*b, requestForFile (folder.get().getChildFile ("Missing.obl"))), ImpulseBank::kLoadFailed);
+    EXPECT_EQ (b->getSharedBank(), shared);
+    expectBankOf (*b, identifiableSample);
+
+    // Another bank cabinet moves b on, the last user of the first copy.
+    builtIns.banks[0] = ImpulseBankWriter::encodeBank (otherSample, Form::running);
+    ASSERT_EQ (load (*b, requestFor ("Caldora", kCabTypeGuitar)), ImpulseBank::kLoadOk);
+    EXPECT_EQ (liveCopies(), 1);
+    expectBankOf (*b, otherSample);
+
+    b.reset();
+    EXPECT_EQ (liveCopies(), 0);
+    EXPECT_EQ (cache.getStats().liveBytes, 0u);
+}
+
+TEST_F (ImpulseBankSharing, AForcedReloadReadsTheDataAgainAndTheNewCopyServesLaterUsers)
+{
+    const juce::File file = folder.write ("Reloaded.obl", dataFile ("Reloaded", makeIdentifiableBank (Form::running)));
+    auto a = makeLoader(), b = makeLoader();
+    ASSERT_EQ (load (*a, requestForFile (file)), ImpulseBank::kLoadOk);
+    ASSERT_EQ (load (*b, requestForFile (file)), ImpulseBank::kLoadOk);
+    const SharedImpulseBank* before = a->getSharedBank();
+
+    // The file changes under the same name and path, at the same size.
+    folder.write ("Reloaded.obl", dataFile ("Reloaded", ImpulseBankWriter::encodeBank (otherSample, Form::running)));
+    ASSERT_EQ (load (*a, requestForFile (file), true), ImpulseBank::kLoadOk);
+    EXPECT_NE (a->getSharedBank(), before);
+    expectBankOf (*a, otherSample);
+
+    // b, not reloaded, keeps the copy it computes from.
+    EXPECT_EQ (load (*b, requestForFile (file)), ImpulseBank::kLoadUnchanged);
+    EXPECT_EQ (b->getSharedBank(), before);
+    expectBankOf (*b, identifiableSample);
+    EXPECT_EQ (liveCopies(), 2);
+
+    // A newcomer is served the file as it is now, not the older copy.
+    auto c = makeLoader();
+    ASSERT_EQ (load (*c, requestForFile (file)), ImpulseBank::kLoadOk);
+    EXPECT_EQ (c->getSharedBank(), a->getSharedBank());
+
+    // b's own reload joins them, and the old copy goes.
+    ASSERT_EQ (load (*b, requestForFile (file), true), ImpulseBank::kLoadOk);
+    EXPECT_EQ (b->getSharedBank(), a->getSharedBank());
+    EXPECT_EQ (liveCopies(), 1);
+
+    // A reload reads the file even when nothing changed: gone, it fails,
+    // and the loader keeps computing from what it had.
+    const SharedImpulseBank* current = a->getSharedBank();
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_EQ (load (*a, requestForFile (file), true), ImpulseBank::kLoadFailed);
+    EXPECT_EQ (a->getSharedBank(), current);
+}
+
+TEST_F (ImpulseBankSharing, ASharedCopyIsExactlyWhatAPrivateUnpackGives)
+{
+    struct Case
+    {
+        const char* what;
+        Form form;
+        int alteredBlock; // -1: none
+        int expected;
+    };
+    const Case cases[] = {
+        {"running sums", Form::running, -1, ImpulseBank::kLoadOk},
+        {"per-block sums", Form::perBlock, -1, ImpulseBank::kLoadOk},
+        {"running sums, block 40 altered", Form::running, 40, ImpulseBank::kLoadBadData},
+        {"per-block sums, block 100 altered", Form::perBlock, 100, ImpulseBank::kLoadBadData},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto bankBytes = makeIdentifiableBank (c.form);
+        if (c.alteredBlock >= 0)
+            bankBytes[(size_t)c.alteredBlock * ImpulseBank::kBlockBytes + 11] ^= 0x40;
+
+        ImpulseBank reference;
+        ImpulseRequest referenceRequest;
+        ASSERT_EQ (reference.unpackImpulseBank (referenceRequest, bankBytes.data()), c.expected);
+
+        const juce::File file = folder.write ("Exact.obl", dataFile ("Exact", bankBytes));
+        auto first = makeLoader(), second = makeLoader();
+        for (auto* loader : {first.get(), second.get()})
+        {
+            // The second is served the first's copy: the result code and the
+            // sums travel with it.
+            ImpulseRequest request = requestForFile (file);
+            ASSERT_EQ (loader->loadCabinetData (request, kRate96k, resampler), c.expected);
+            EXPECT_EQ (request.miSumA, referenceRequest.miSumA);
+            EXPECT_EQ (request.miSumB, referenceRequest.miSumB);
+            for (int k = 0; k < ImpulseBank::kNumKernels; ++k)
+                for (int impulse = 0; impulse < ImpulseBank::kImpulsesPerKernel; ++impulse)
+                    ASSERT_EQ (std::memcmp (loader->getBankImpulse (k, impulse), reference.getBankImpulse (k, impulse),
+                                            sizeof (float) * ImpulseBank::kBlockSamples),
+                               0)
+                        << "kernel " << k << " impulse " << impulse;
+        }
+        EXPECT_EQ (first->getSharedBank(), second->getSharedBank());
+    }
 }
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 #include "cabinets/ImpulseComputation.h"
+#include "cabinets/SharedBankCache.h"
 #include "support/CabinetFixtures.h"
 #include "support/ImpulseSettings.h"
 #include "support/SpectrumMeasures.h"
@@ -673,5 +675,63 @@ TEST_F (ImpulseComputationTest, UnchangedParametersReuseTheKernelImpulses)
     ASSERT_EQ (computation.computeImpulse (changed, 96000.0), Outcome::finished);
     EXPECT_TRUE (identify (computation.getBank().getKernelImpulse (0)) == (BlockId{0, 1, 0, 0}));
     EXPECT_EQ (std::vector<float> (computation.getFinalKernel (0), computation.getFinalKernel (0) + 2048), first);
+}
+
+// Kernels and spectra of a computation that loads its bank through the cache
+// against one that unpacked a private copy of the same bytes, bit for bit.
+TEST (ImpulseComputationSharedBank, KernelsFromASharedBankAreThoseOfAPrivateUnpack)
+{
+    BuiltInStub builtIns;
+    builtIns.banks[0] = makeIdentifiableBank (Form::running);
+    SharedBankCache cache;
+
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+        double rate;
+    };
+    // Microphone 6 at the back, every other setting away from its default.
+    const Settings moved{6, 0, 0.3f, 0.8f, 0.4f, 0.9f};
+    const Case cases[] = {
+        {"defaults at 96 kHz", Settings{}, 96000.0},
+        {"moved at 96 kHz", moved, 96000.0},
+        {"moved at 88.2 kHz", moved, 88200.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ImpulseComputation shared (&builtIns, &cache), sharedToo (&builtIns, &cache), reference (&builtIns, &cache);
+        for (auto* computation : {&shared, &sharedToo, &reference})
+            computation->setFftSize (8192);
+
+        ImpulseRequest request = makeRequest (c.settings);
+        ImpulseRequest requestToo = makeRequest (c.settings);
+        ASSERT_EQ (shared.computeImpulse (request, c.rate), Outcome::finished);
+        ASSERT_EQ (sharedToo.computeImpulse (requestToo, c.rate), Outcome::finished);
+        ASSERT_EQ (shared.getBank().getSharedBank(), sharedToo.getBank().getSharedBank());
+
+        ImpulseRequest privateRequest = makeRequest (c.settings);
+        ASSERT_EQ (reference.getBank().unpackImpulseBank (privateRequest, builtIns.banks[0].data()),
+                   ImpulseBank::kLoadOk);
+        privateRequest.mbCabinetChanged = false;
+        ASSERT_EQ (reference.computeImpulse (privateRequest, c.rate), Outcome::finished);
+        ASSERT_NE (reference.getBank().getSharedBank(), shared.getBank().getSharedBank());
+
+        for (const auto* computation : {&shared, &sharedToo})
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_EQ (
+                    std::memcmp (computation->getFinalKernel (k), reference.getFinalKernel (k), sizeof (float) * 8192),
+                    0)
+                    << "kernel " << k;
+                for (int i = 0; i < reference.getNumSpectra(); ++i)
+                    EXPECT_EQ (std::memcmp (computation->getSpectrum (k, i), reference.getSpectrum (k, i),
+                                            sizeof (float) * (size_t)(2048 << i)),
+                               0)
+                        << "kernel " << k << " size index " << i;
+            }
+    }
 }
 } // namespace

@@ -12,12 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "cabinets/ImpulseComputation.h"
 #include "cabinets/ImpulseThread.h"
+#include "cabinets/SharedBankCache.h"
 #include "core/Logging.h"
 #include "core/ParameterTables.h"
 #include "dsp/VandrelSimulationHP.h"
@@ -463,6 +465,132 @@ TEST_F (ImpulseThreadTest, AFailedLoadIsDeliveredWithItsFlagAndTheKernelsOfThePr
     EXPECT_EQ (deliveries[1].cabinet, juce::String ("Gone"));
     EXPECT_EQ (deliveries[1].impulse, deliveries[0].impulse);
     EXPECT_TRUE (deliveries[1].spectra[0] == deliveries[0].spectra[0]);
+}
+
+//==============================================================================
+// Impulse threads of several channels on one cabinet: held at the bank read
+// until all have reached it, so that they meet in the cache at once.
+class ImpulseThreadSharing : public ::testing::Test
+{
+protected:
+    static constexpr int kThreads = 4;
+
+    ImpulseThreadSharing()
+    {
+        mBuiltIns.banks[0] = makeIdentifiableBank (Form::running);
+        mBuiltIns.banks[1] = ImpulseBankWriter::encodeBank (otherSample, Form::running);
+        for (int t = 0; t < kThreads; ++t)
+        {
+            mReceivers.push_back (std::make_unique<Receiver> (mBuiltIns));
+            mThreads.push_back (
+                std::make_unique<ImpulseThread> (*mReceivers.back(), fixedRate, "ImpulseThread", &mBuiltIns, &mCache));
+            mThreads.back()->setFftSize (2048);
+        }
+    }
+
+    void TearDown() override { mBuiltIns.open(); }
+
+    // Posts the cabinet to the given threads at once and waits for each to
+    // deliver one more result.
+    void playOnAll (const CabinetDescription& cabinet, const Settings& s, std::vector<int> threads)
+    {
+        std::vector<size_t> before;
+        mBuiltIns.close();
+        const int entered = mBuiltIns.reads;
+        for (int t : threads)
+        {
+            before.push_back (mReceivers[(size_t)t]->count());
+            mThreads[(size_t)t]->setCabinet (cabinet);
+            applySettings (*mThreads[(size_t)t], s);
+            mThreads[(size_t)t]->requestReload();
+            mThreads[(size_t)t]->postRequest();
+        }
+        ASSERT_TRUE (mBuiltIns.waitUntilEntered (entered + (int)threads.size()));
+        mBuiltIns.open();
+        for (size_t i = 0; i < threads.size(); ++i)
+            ASSERT_TRUE (mReceivers[(size_t)threads[i]]->waitForCount (before[i] + 1));
+    }
+
+    // The bank each thread computes from, read while all are stopped.
+    std::vector<const SharedImpulseBank*> banksInUse()
+    {
+        std::vector<const SharedImpulseBank*> banks;
+        for (auto& thread : mThreads)
+        {
+            thread->stop();
+            banks.push_back (thread->getSharedBank());
+        }
+        for (auto& thread : mThreads)
+            thread->setFftSize (2048);
+        return banks;
+    }
+
+    SharedBankCache mCache;
+    GatedBuiltIns mBuiltIns;
+    std::vector<std::unique_ptr<Receiver>> mReceivers;
+    std::vector<std::unique_ptr<ImpulseThread>> mThreads;
+};
+
+TEST_F (ImpulseThreadSharing, ThreadsOnOneCabinetComputeFromOneCopyUntilTheLastMovesOn)
+{
+    const Settings s;
+    playOnAll (builtInCabinet ("Caldora"), s, {0, 1, 2, 3});
+    const auto caldora = banksInUse();
+    ASSERT_NE (caldora[0], nullptr);
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ (caldora[(size_t)t], caldora[0]) << "thread " << t;
+    EXPECT_EQ (mCache.getStats().liveEntries, 1);
+
+    // Each result is the one a computation of its own gives.
+    const auto expected = expectedFor (mBuiltIns.banks[0], s, 2048);
+    for (auto& receiver : mReceivers)
+        expectResult (receiver->deliveries().back(), expected, 2048);
+
+    // Two threads move on to another cabinet: it gets its own copy.
+    playOnAll (builtInCabinet ("Morvenna"), s, {0, 1});
+    auto banks = banksInUse();
+    EXPECT_EQ (banks[0], banks[1]);
+    EXPECT_NE (banks[0], caldora[0]);
+    EXPECT_EQ (banks[2], caldora[0]);
+    EXPECT_EQ (mCache.getStats().liveEntries, 2);
+    // (The expectation is computed from the same data under the stand-in's first name.)
+    expectResult (mReceivers[0]->deliveries().back(), expectedFor (mBuiltIns.banks[1], s, 2048), 2048);
+
+    // The last two follow, and the first copy goes.
+    playOnAll (builtInCabinet ("Morvenna"), s, {2, 3});
+    banks = banksInUse();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ (banks[(size_t)t], banks[0]) << "thread " << t;
+    EXPECT_EQ (mCache.getStats().liveEntries, 1);
+}
+
+TEST_F (ImpulseThreadSharing, AForcedReloadOfChangedDataLeavesTheOtherThreadsTheirCopy)
+{
+    const Settings s;
+    playOnAll (builtInCabinet ("Caldora"), s, {0, 1, 2, 3});
+    const auto before = banksInUse();
+
+    // The data change under the same name; thread 0 alone is made to read again.
+    const auto changed = ImpulseBankWriter::encodeBank (otherSample, Form::running);
+    mBuiltIns.banks[0] = changed;
+    mThreads[0]->forceReload();
+    playOnAll (builtInCabinet ("Caldora"), s, {0});
+    const auto after = banksInUse();
+    EXPECT_NE (after[0], before[0]);
+    EXPECT_EQ (after[1], before[1]);
+    EXPECT_EQ (mCache.getStats().liveEntries, 2);
+    expectResult (mReceivers[0]->deliveries().back(), expectedFor (changed, s, 2048), 2048);
+
+    // The others still sound like the data they read.
+    mThreads[1]->setDistance (0.9f);
+    mThreads[1]->setChanged (true);
+    const size_t delivered = mReceivers[1]->count();
+    mThreads[1]->postRequest();
+    ASSERT_TRUE (mReceivers[1]->waitForCount (delivered + 1));
+    Settings moved;
+    moved.distance = 0.9f;
+    expectResult (mReceivers[1]->deliveries().back(), expectedFor (makeIdentifiableBank (Form::running), moved, 2048),
+                  2048);
 }
 
 //==============================================================================
