@@ -18,10 +18,11 @@ bool SharedBankKey::operator== (const SharedBankKey& other) const noexcept
 //==============================================================================
 SharedBankCache& SharedBankCache::getInstance()
 {
-    // Never destroyed: an impulse thread may still let go of its copy while
-    // the process's statics are torn down.
-    static auto* cache = new SharedBankCache();
-    return *cache;
+    // Destroyed with the library's statics, when no processor (and so no
+    // impulse thread) is left to ask for a copy. A copy let go of later frees
+    // its samples without touching the cache: the map holds weak references only.
+    static SharedBankCache cache;
+    return cache;
 }
 
 juce::uint64 SharedBankCache::hashData (const void* data, size_t size) noexcept
