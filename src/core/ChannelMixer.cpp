@@ -6,10 +6,6 @@
 
 #include <cmath>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace
 {
 
@@ -23,19 +19,6 @@ void applyRamp (juce::AudioBuffer<float>& buffer, int channel, int n, float star
         buffer.applyGainRamp (channel, 0, n, start, end);
 }
 
-// mix[i] += gain x channel[i] over n samples, four at a time: the rounding of
-// a gain applied and then added.
-void addScaled (float* mix, const float* channel, float gain, int n) noexcept
-{
-    int i = 0;
-#if defined(__SSE__)
-    const __m128 g = _mm_set1_ps (gain);
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (mix + i, _mm_add_ps (_mm_loadu_ps (mix + i), _mm_mul_ps (_mm_loadu_ps (channel + i), g)));
-#endif
-    for (; i < n; ++i)
-        mix[i] += channel[i] * gain;
-}
 } // namespace
 
 float ChannelMixer::levelForVolume (float normalised)
@@ -149,7 +132,7 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
             const float* channel = work.getReadPointer (own);
             for (int ch = 0; ch < sides; ++ch)
                 if (gains[ch] != 0.0f) // a silent side adds nothing
-                    addScaled (mix.getWritePointer (ch), channel, gains[ch], n);
+                    juce::FloatVectorOperations::addWithMultiply (mix.getWritePointer (ch), channel, gains[ch], n);
             continue;
         }
 

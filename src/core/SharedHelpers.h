@@ -8,7 +8,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <openssl/types.h>
 
 // 2 when the processor has SSE2, 1 with SSE only, 0 without either. Selects
@@ -54,6 +56,12 @@ void flushDenormal (float& x);
 // Sets x to 0 when it is non-zero and |x| is at most the smallest normal
 // float (2^-126), and when it is NaN.
 void flushDenormalOrNan (float& x);
+// x, or +0 when |x| is not above the smallest normal float (subnormals,
+// zeros) or x is NaN; inline for the per-sample loops.
+inline float subnormalOrNanFlushed (float x) noexcept
+{
+    return std::fabs (x) > std::numeric_limits<float>::min() ? x : 0.0f;
+}
 
 // Decodes pairs of hexadecimal digits into bytes: out[i / 2] from the
 // characters at i and i + 1. Characters that are not hexadecimal digits are

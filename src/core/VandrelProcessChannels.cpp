@@ -168,11 +168,7 @@ void VandrelProcess::setNumChannels (int count, bool notify)
     // The dropped channels keep their engines until block processing has
     // faded them out.
     while (miNumChannels > count)
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        --miNumChannels;
-        updateSpectraSourceChannels();
-    }
+        removeLastChannel();
 
     if (notify && hasEditorFrame())
         mEventHandler.postEvent (kEventChannelCountChanged, -1);
@@ -284,10 +280,7 @@ void VandrelProcess::copyChannelToClipboard (int c)
         return;
     for (int i = 0; i < kParamsPerChannel; ++i)
         mfClipboardParam[i] = getParameter (hostIndexOf (c, kNumGlobalParams + i));
-    {
-        const juce::ScopedLock lock (mCatalogueLock);
-        mUserImpulses[kClipboardSlot] = mUserImpulses[c];
-    }
+    copyUserImpulses (c, kClipboardSlot);
     mCabSelected[kClipboardSlot] = mCabSelected[c];
     mChannelCabinet[kClipboardSlot] = mChannelCabinet[c];
 }

@@ -32,13 +32,6 @@ int lineLengthFor (float ms, float halfRate)
         return 1;
     return (int)std::min (samples, (float)(ReverbSimulation::kLineSize - 2));
 }
-
-// A line value that is not a normal number (a denormal, NaN) is written as 0,
-// so that a decaying tail never leaves the lines full of denormals.
-inline float flushed (float x)
-{
-    return std::fabs (x) > std::numeric_limits<float>::min() ? x : 0.0f;
-}
 } // namespace
 
 ReverbSimulation::ReverbSimulation (ChannelHost* host, const RelaxedFloat* channelValues)
@@ -321,13 +314,15 @@ struct ReverbSimulation::Network
             const float read = line[(w + r.miLineLength[k] + 1) & kLineMask];
             const float v = read + lineState[k];
             lineState[k] = v * r.mfLineDamping[k];
-            line[w] = flushed (v * r.mfLineFeedback[k] + u);
+            // A line value that is not a normal number is written as 0, so that a
+            // decaying tail never leaves the lines full of denormals.
+            line[w] = subnormalOrNanFlushed (v * r.mfLineFeedback[k] + u);
             sum += read;
         }
 
         float* allpass = r.mDelayMemory[kNumCombLines];
         const float a = allpass[(w + r.miAllpassLength) & kLineMask];
-        const float written = flushed (a * r.mfAllpassGain + sum);
+        const float written = subnormalOrNanFlushed (a * r.mfAllpassGain + sum);
         allpass[w] = written;
         const float y = (a - r.mfAllpassGain * written) * 0.1666f * 2.0f;
 

@@ -28,22 +28,15 @@ inline float flushTiny (float x) noexcept
     return (x != 0.0f && std::fabs (x) <= 1e-12f) ? 0.0f : x;
 }
 
-// The inverse output's flush: anything not above the smallest normal
-// float in magnitude (subnormals, zeros) and NaN becomes +0.
-inline float flushSubnormalOrNan (float x) noexcept
-{
-    return std::fabs (x) > FLT_MIN ? x : 0.0f;
-}
-
 // out[t] = flush (inv[t]) + previous[t + shift] for t < 1792, and
 // out[t] = flush (inv[t]) for 1792 <= t < n + 1792. out may be previous
 // (reading ahead of the write position keeps that safe).
 void overlapAdd_fpu (const float* inv, const float* previous, float* out, int shift, int n) noexcept
 {
     for (int t = 0; t < kTail; ++t)
-        out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+        out[t] = subnormalOrNanFlushed (inv[t]) + previous[t + shift];
     for (int t = kTail; t < n + kTail; ++t)
-        out[t] = flushSubnormalOrNan (inv[t]);
+        out[t] = subnormalOrNanFlushed (inv[t]);
 }
 
 #if defined(__SSE__)
@@ -63,12 +56,12 @@ void overlapAdd_sse (const float* inv, const float* previous, float* out, int sh
         for (; t + 4 <= kTail; t += 4)
             _mm_storeu_ps (out + t, _mm_add_ps (flushed (inv + t), _mm_loadu_ps (previous + t + shift)));
     for (; t < kTail; ++t)
-        out[t] = flushSubnormalOrNan (inv[t]) + previous[t + shift];
+        out[t] = subnormalOrNanFlushed (inv[t]) + previous[t + shift];
     const int end = n + kTail;
     for (; t + 4 <= end; t += 4)
         _mm_storeu_ps (out + t, flushed (inv + t));
     for (; t < end; ++t)
-        out[t] = flushSubnormalOrNan (inv[t]);
+        out[t] = subnormalOrNanFlushed (inv[t]);
 }
 #endif
 
