@@ -44,7 +44,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -297,36 +296,6 @@ void addProbe (std::vector<StateProbe>& probes, const char* name, const float& v
     probes.push_back ({name, &value, 1});
 }
 
-// The equaliser's filter states, when the equaliser has them.
-template <typename T, typename = void>
-struct HasFilterStates : std::false_type
-{
-};
-template <typename T>
-struct HasFilterStates<T,
-                       std::void_t<decltype (std::declval<T&>().mState1), decltype (std::declval<T&>().mState2),
-                                   decltype (std::declval<T&>().mNewState1), decltype (std::declval<T&>().mNewState2)>>
-    : std::true_type
-{
-};
-
-template <typename Equalizer>
-void addEqualizerProbes (std::vector<StateProbe>& probes, const Equalizer& eq)
-{
-    if constexpr (HasFilterStates<Equalizer>::value)
-    {
-        addProbe (probes, "SixBandEqualizer::mState1", eq.mState1);
-        addProbe (probes, "SixBandEqualizer::mState2", eq.mState2);
-        addProbe (probes, "SixBandEqualizer::mNewState1", eq.mNewState1);
-        addProbe (probes, "SixBandEqualizer::mNewState2", eq.mNewState2);
-    }
-    else
-    {
-        (void)probes;
-        (void)eq;
-    }
-}
-
 std::vector<StateProbe> stateProbes (const VandrelProcess& p)
 {
     std::vector<StateProbe> probes;
@@ -338,7 +307,11 @@ std::vector<StateProbe> stateProbes (const VandrelProcess& p)
     addProbe (probes, "PowerAmpSimulation::mFilterState", amp.mFilterState);
     addProbe (probes, "PowerAmpSimulation::mNewFilterState", amp.mNewFilterState);
 
-    addEqualizerProbes (probes, *p.mpEqualizer[0]);
+    const auto& eq = *p.mpEqualizer[0];
+    addProbe (probes, "SixBandEqualizer::mState1", eq.mState1);
+    addProbe (probes, "SixBandEqualizer::mState2", eq.mState2);
+    addProbe (probes, "SixBandEqualizer::mNewState1", eq.mNewState1);
+    addProbe (probes, "SixBandEqualizer::mNewState2", eq.mNewState2);
 
     const auto& exciter = *p.mpExciter[0];
     addProbe (probes, "ExciterFilter::mfState1", exciter.mfState1);
