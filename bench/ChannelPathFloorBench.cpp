@@ -13,7 +13,8 @@
 //   strip:  processBlock with every stage on as well, so that the stages'
 //           own cost ("stages_us", strip minus plugin) is reported beside it.
 // "ratio" is plugin / floor; "budget%" the plug-in's share of the blocks'
-// real-time duration, "strip_budget%" the strip's.
+// real-time duration, "strip_budget%" the strip's. The tone of each block is
+// made before its clock starts, as the floor's input is.
 #include <benchmark/benchmark.h>
 
 #include "BenchProcessor.h"
@@ -68,8 +69,10 @@ void channelPathAgainstFloor (benchmark::State& state, double rate, int block)
     auto play = [&tone] (VandrelProcess& p)
     {
         tone.next();
+        const auto start = Clock::now();
         p.processBlock (tone.buffer, tone.midi);
         benchmark::DoNotOptimize (tone.buffer.getReadPointer (0));
+        return Clock::now() - start;
     };
     for (int i = 0; i < 8; ++i)
     {
@@ -80,17 +83,12 @@ void channelPathAgainstFloor (benchmark::State& state, double rate, int block)
     Clock::duration pluginTime{}, stripTime{}, floorTime{};
     for (auto _ : state)
     {
-        auto start = Clock::now();
-        play (*plugin);
-        pluginTime += Clock::now() - start;
-
-        start = Clock::now();
-        play (*strip);
-        stripTime += Clock::now() - start;
+        pluginTime += play (*plugin);
+        stripTime += play (*strip);
 
         for (int i = 0; i < internal; ++i)
             floorInput[(size_t)i] = tone.buffer.getSample (0, i % block);
-        start = Clock::now();
+        const auto start = Clock::now();
         floor.run (floorInput.data());
         floorTime += Clock::now() - start;
     }

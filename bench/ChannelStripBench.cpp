@@ -8,6 +8,8 @@
 //                  for a host at 48 kHz / 128, 64 for 96 kHz / 64. "budget%"
 //                  is the block's share of its real-time duration, for one
 //                  stage of one channel.
+// stageLanes       the power amplifiers, equalisers or exciters of four channels
+//                  side by side in SSE lanes, per block; "budget%" per channel.
 // fullStrip        processBlock with 20 channels, Overload on and every stage
 //                  on; beside it the same with the stages off. "budget%" is
 //                  the share of one core.
@@ -492,6 +494,64 @@ void stageAlone (benchmark::State& state, Stage stage, double rate, int block)
     processor.reset();
 }
 
+// The power amplifiers (or equalisers, or exciters) of channels 0 to 3 side
+// by side in SSE lanes, per block at the channel rate; "budget%" is per
+// channel, to set beside stageAlone.
+void stageLanes (benchmark::State& state, Stage stage, double rate, int block)
+{
+    constexpr int kLanes = 4;
+    auto processor =
+        bench::makePlayingProcessor (state, kLanes, rate, block, stripConfiguration (kLanes, stage, false));
+    if (processor == nullptr || !checkStage (state, *processor, stage))
+        return;
+    bench::ToneBlock tone (block);
+    for (int i = 0; i < 8; ++i)
+    {
+        tone.next();
+        processor->processBlock (tone.buffer, tone.midi);
+    }
+
+    const int n = processor->miCrossfadeLength;
+    constexpr int kSourceBlocks = 64;
+    std::vector<float> source ((size_t)(n * kSourceBlocks)), work ((size_t)(n * kLanes));
+    SignalSource signal;
+    signal.steady (source.data(), (int)source.size());
+    float* lanes[kLanes];
+    PowerAmpSimulation* powerAmps[kLanes];
+    SixBandEqualizer* equalizers[kLanes];
+    ExciterFilter* exciters[kLanes];
+    for (int k = 0; k < kLanes; ++k)
+    {
+        lanes[k] = work.data() + (size_t)(k * n);
+        powerAmps[k] = processor->mpPowerAmp[(size_t)k].get();
+        equalizers[k] = processor->mpEqualizer[(size_t)k].get();
+        exciters[k] = processor->mpExciter[(size_t)k].get();
+    }
+
+    const ScopedFloatMode flush (true);
+    int next = 0;
+    const auto start = Clock::now();
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kLanes; ++k)
+            std::memcpy (lanes[k], source.data() + (size_t)(((next + k) % kSourceBlocks) * n),
+                         sizeof (float) * (size_t)n);
+        next = (next + 1) % kSourceBlocks;
+        if (stage == Stage::powerAmp)
+            PowerAmpSimulation::processLanes (powerAmps, lanes, kLanes, n);
+        else if (stage == Stage::equalizer)
+            SixBandEqualizer::processLanes (equalizers, lanes, kLanes, n);
+        else
+            ExciterFilter::processLanes (exciters, lanes, kLanes, n);
+        benchmark::DoNotOptimize (work.data());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    if (state.iterations() > 0)
+        state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / kLanes / (n / kChannelRate);
+    processor.reset();
+}
+
 // processBlock with 20 channels, Overload on, every stage on (or, for
 // comparison, none: the cabinet's three-kernel convolution alone).
 void fullStrip (benchmark::State& state, Stage stages, double rate, int block)
@@ -606,6 +666,10 @@ VANDREL_STAGE_ALONE (exciter, Stage::exciter);
 VANDREL_STAGE_ALONE (compressor, Stage::compressor);
 VANDREL_STAGE_ALONE (reverb_cathedral, Stage::reverb);
 VANDREL_STAGE_ALONE (all_five, Stage::all);
+
+BENCHMARK_CAPTURE (stageLanes, power_amp_48k_128, Stage::powerAmp, 48000.0, 128)->Unit (benchmark::kNanosecond);
+BENCHMARK_CAPTURE (stageLanes, equalizer_48k_128, Stage::equalizer, 48000.0, 128)->Unit (benchmark::kNanosecond);
+BENCHMARK_CAPTURE (stageLanes, exciter_48k_128, Stage::exciter, 48000.0, 128)->Unit (benchmark::kNanosecond);
 
 BENCHMARK_CAPTURE (fullStrip, overload_48k_128, Stage::all, 48000.0, 128)->Arg (20)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullStrip, overload_96k_64, Stage::all, 96000.0, 64)->Arg (20)->Unit (benchmark::kMicrosecond);

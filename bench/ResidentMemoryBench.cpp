@@ -12,13 +12,17 @@
 //   stacks_MB       resident thread stacks (8 MB anonymous mappings)
 //   file_MB         resident file-backed pages (code, embedded banks)
 //   kernels_MB      the engines' kernel spectra (4 banks x 3 kernels per size)
-//   engine_fft_MB   the engines' own transform buffers and block buffers
-//   thread_fft_MB   the impulse threads' transform outputs and final kernels
+//   engine_fft_MB   the engines' block buffers, their own transforms' arrays
+//                   (or, once, those of the host's shared scratch)
+//   thread_fft_MB   the impulse threads' transforms' arrays, final kernels
+//                   and kernel scratch (the spectra go straight into results)
 //   bank_copies     distinct unpacked banks alive, bank_copies_MB their size
 #include "BenchProcessor.h"
 
+#include "cabinets/ImpulseComputation.h"
 #include "cabinets/ImpulseThread.h"
 #include "cabinets/SharedBankCache.h"
+#include "dsp/ConvolutionScratch.h"
 
 #include <fstream>
 #include <sstream>
@@ -87,9 +91,19 @@ struct EngineShares
     double threadFft = 0.0;
 };
 
+// The floats of every size 2048 .. n added up.
+double sizesUpTo (double n)
+{
+    double sum = 0.0;
+    for (int size = FftSetBySize::kMinSize; size <= (int)n; size <<= 1)
+        sum += size;
+    return sum;
+}
+
 EngineShares engineShares (const VandrelProcess& processor, int channels)
 {
     EngineShares shares;
+    constexpr double kFloat = sizeof (float);
     for (int c = 0; c < channels; ++c)
     {
         const auto* engine = processor.mpSimulation[(size_t)c].get();
@@ -98,15 +112,29 @@ EngineShares engineShares (const VandrelProcess& processor, int channels)
         const double n = engine->getFftSize();
         for (const auto& set : engine->mKernelSets)
             shares.kernels +=
-                (double)set.miSize * VandrelSimulationHP::kNumBanks * VandrelSimulationHP::kNumKernels * sizeof (float);
-        double transforms = 0.0;
-        for (int size = FftSetBySize::kMinSize; size <= (int)n; size <<= 1)
-            transforms += size;
-        // One work buffer per size; dry out and history, three inputs and
-        // their spectra, two accumulators, inverse outputs and overlaps.
-        shares.engineFft += (transforms + 14.0 * n) * sizeof (float);
-        // Per kernel one output spectrum per size and a final kernel of n.
-        shares.threadFft += 3.0 * (transforms + n) * sizeof (float);
+                (double)set.miSize * VandrelSimulationHP::kNumBanks * VandrelSimulationHP::kNumKernels * kFloat;
+        // Dry out (n - 1792) and history, three inputs and their spectra, two
+        // overlaps; with a set of its own, the set's work arrays (2n), a
+        // buffer per size and two inverse outputs.
+        double engineFloats = (n - VandrelSimulationHP::kImpulseLength) + VandrelSimulationHP::kMaxDryDelay + 8.0 * n;
+        if (engine->mpFftSet != nullptr)
+            engineFloats += sizesUpTo (n) + 4.0 * n;
+        shares.engineFft += engineFloats * kFloat;
+        // The forward transforms' shared work arrays (2n); three final
+        // kernels of 2048; the mix, spectrum and inverse scratch; the
+        // 2048-point inverse's arrays.
+        shares.threadFft +=
+            (2.0 * n + 3.0 * ImpulseComputation::kKernelImpulseLength + ImpulseComputation::kMixLength + 4.0 * 2048.0) *
+            kFloat;
+    }
+    if (const auto* scratch = processor.getConvolutionScratch())
+    {
+        // Shared by every engine: the set's work arrays and a buffer per
+        // size, and two inverse outputs of the largest size.
+        double largest = 0.0;
+        for (int size = FftSetBySize::kMinSize; scratch->covers (size); size <<= 1)
+            largest = size;
+        shares.engineFft += (sizesUpTo (largest) + 4.0 * largest) * kFloat;
     }
     return shares;
 }

@@ -57,14 +57,18 @@ bool readVurFile (const juce::String& path, juce::int64 dataBytes, juce::MemoryB
 ImpulseBank::ImpulseBank (const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
     : mpBuiltIns (builtIns), mCache (cache != nullptr ? *cache : SharedBankCache::getInstance())
 {
+    // The spectral and single-impulse material is allocated by the loaders
+    // that read it; most channels only ever play banks.
     for (int k = 0; k < kNumKernels; ++k)
-    {
-        mMagnitudes[k].assign (kSpectrumBins, 0.0f);
-        mPhases[k].assign (kSpectrumBins, 0.0f);
         mKernelImpulses[k].assign (kKernelImpulseLength, 0.0f);
-    }
-    mSingleImpulse.assign (kKernelImpulseLength, 0.0f);
 }
+
+namespace
+{
+// What the material a loader has not read yet reads as.
+constexpr float kNoMaterial[ImpulseBank::kKernelImpulseLength] = {};
+static_assert (ImpulseBank::kSpectrumBins <= ImpulseBank::kKernelImpulseLength);
+} // namespace
 
 //==============================================================================
 juce::int32 ImpulseBank::decodeInt24 (const juce::uint8* bytes) noexcept
@@ -110,12 +114,26 @@ const float* ImpulseBank::getBankImpulse (int kernel, int impulseIndex) const no
 
 const float* ImpulseBank::getMagnitudes (int kernel) const noexcept
 {
-    return mMagnitudes[juce::jlimit (0, kNumKernels - 1, kernel)].data();
+    const auto& magnitudes = mMagnitudes[juce::jlimit (0, kNumKernels - 1, kernel)];
+    return magnitudes.empty() ? kNoMaterial : magnitudes.data();
 }
 
 const float* ImpulseBank::getPhases (int kernel) const noexcept
 {
-    return mPhases[juce::jlimit (0, kNumKernels - 1, kernel)].data();
+    const auto& phases = mPhases[juce::jlimit (0, kNumKernels - 1, kernel)];
+    return phases.empty() ? kNoMaterial : phases.data();
+}
+
+const float* ImpulseBank::getSingleImpulse() const noexcept
+{
+    return mSingleImpulse.empty() ? kNoMaterial : mSingleImpulse.data();
+}
+
+float* ImpulseBank::singleImpulseBuffer()
+{
+    if (mSingleImpulse.empty())
+        mSingleImpulse.assign (kKernelImpulseLength, 0.0f);
+    return mSingleImpulse.data();
 }
 
 float* ImpulseBank::getKernelImpulse (int kernel) noexcept
@@ -355,6 +373,8 @@ int ImpulseBank::loadSpectralVurFile (ImpulseRequest&, const juce::String& path)
     {
         const juce::uint8* block = bytes + (size_t)kernel * kVurKernelBytes;
         const juce::int32 scale = decodeInt24 (block + 2 * kVurBins * 3);
+        mMagnitudes[kernel].resize (kSpectrumBins);
+        mPhases[kernel].resize (kSpectrumBins);
         float* magnitudes = mMagnitudes[kernel].data();
         float* phases = mPhases[kernel].data();
 
@@ -382,9 +402,10 @@ void ImpulseBank::fillKernelsFromSingleImpulse()
     float* k0 = mKernelImpulses[0].data();
     float* k1 = mKernelImpulses[1].data();
     float* k2 = mKernelImpulses[2].data();
+    const float* single = getSingleImpulse();
     for (int i = 0; i < kKernelImpulseLength; ++i)
     {
-        const float x = mSingleImpulse[(size_t)i];
+        const float x = single[i];
         k0[i] = x;
         k1[i] = x * x;
         k2[i] = x * x * x;
@@ -399,11 +420,12 @@ int ImpulseBank::loadSingleIrVurFile (ImpulseRequest&, const juce::String& path,
     if (!readVurFile (path, kVurImpulseBytes, file, bytes))
         return kLoadFailed;
 
+    float* single = singleImpulseBuffer();
     for (int i = 0; i < kVurImpulseSamples; ++i)
-        mSingleImpulse[(size_t)i] = decodeSample24 (bytes + 3 * i);
+        single[i] = decodeSample24 (bytes + 3 * i);
 
     if (isRate44kFamily (hostSampleRate))
-        resampler.process (mSingleImpulse.data());
+        resampler.process (single);
 
     fillKernelsFromSingleImpulse();
     return kLoadOk;
@@ -416,7 +438,7 @@ int ImpulseBank::loadUserAudioImpulse (ImpulseRequest&, const juce::String& path
         return kLoadFailed;
 
     ImpulseResampler resampler;
-    if (!mAudioFileReader (resampler, path, mSingleImpulse.data(), hostSampleRate))
+    if (!mAudioFileReader (resampler, path, singleImpulseBuffer(), hostSampleRate))
         return kLoadFailed;
 
     fillKernelsFromSingleImpulse();

@@ -142,7 +142,8 @@ public:
     static int impulseIndexOf (int microphone, int position, int corner) noexcept;
     static int blockIndexOf (int microphone, int position, int corner, int kernel) noexcept;
 
-    // Spectral material: kSpectrumBins magnitudes and phases of a kernel.
+    // Spectral material: kSpectrumBins magnitudes and phases of a kernel
+    // (silent before the first spectral file).
     const float* getMagnitudes (int kernel) const noexcept;
     const float* getPhases (int kernel) const noexcept;
 
@@ -151,8 +152,9 @@ public:
     float* getKernelImpulse (int kernel) noexcept;
     const float* getKernelImpulse (int kernel) const noexcept;
 
-    // The single impulse as loaded (kKernelImpulseLength samples).
-    const float* getSingleImpulse() const noexcept { return mSingleImpulse.data(); }
+    // The single impulse as loaded (kKernelImpulseLength samples, silent
+    // before the first).
+    const float* getSingleImpulse() const noexcept;
 
     // Signed 24-bit little-endian sample as a float in [-1, 1).
     static float decodeSample24 (const juce::uint8* bytes) noexcept;
@@ -167,6 +169,8 @@ private:
     int useSharedBank (ImpulseRequest& request, const juce::String& path, juce::int64 dataSize,
                        const juce::uint8* bank);
     void fillKernelsFromSingleImpulse();
+    // The single impulse's buffer, allocated (silent) by its first use.
+    float* singleImpulseBuffer();
     void rememberLoadedName (const juce::String& name);
     void forgetLoadedName();
 
@@ -179,7 +183,7 @@ private:
     bool mbHasLoadedName = false;
 
     std::shared_ptr<const SharedImpulseBank> mpBank; // 64 impulses of 1992 samples per kernel
-    std::vector<float> mMagnitudes[kNumKernels];
+    std::vector<float> mMagnitudes[kNumKernels];     // empty until a spectral file is read
     std::vector<float> mPhases[kNumKernels];
     std::vector<float> mKernelImpulses[kNumKernels];
     std::vector<float> mSingleImpulse;

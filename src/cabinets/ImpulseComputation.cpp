@@ -19,14 +19,11 @@ bool ImpulseComputation::FlagStopCheck::shouldStop()
 }
 
 //==============================================================================
-ImpulseComputation::ImpulseComputation (const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
-    : mBank (builtIns, cache), mpResampler (std::make_unique<ImpulseResampler>())
+ImpulseComputation::ImpulseComputation (const BuiltInCabinetSource* builtIns, SharedBankCache* cache, bool keepSpectra)
+    : mBank (builtIns, cache), mpResampler (std::make_unique<ImpulseResampler>()), mbKeepSpectra (keepSpectra)
 {
-    for (int k = 0; k < kNumKernels; ++k)
-    {
-        mMix[k].assign (kMixLength, 0.0f);
-        mSpectrum[k].assign (Fft2048Workspace::kSize, 0.0f);
-    }
+    mMix.assign (kMixLength, 0.0f);
+    mSpectrum.assign (Fft2048Workspace::kSize, 0.0f);
     mInverse.assign (Fft2048Workspace::kSize, 0.0f);
 }
 
@@ -56,12 +53,13 @@ void ImpulseComputation::setFftSize (int fftSize)
     miFftSize = fftSize;
     mpFftSet.reset();
     if (fftSize > 0)
-        mpFftSet = std::make_unique<FftSetBySize> (fftSize);
+        mpFftSet = std::make_unique<FftSetBySize> (fftSize, FFT_Real_Lib::kDefaultPlanning, false,
+                                                   FFT_Real_Lib::Directions::forwardOnly);
     for (int k = 0; k < kNumKernels; ++k)
     {
-        mFinal[k].assign ((size_t)fftSize, 0.0f);
+        mFinal[k].assign (fftSize > 0 ? (size_t)kKernelImpulseLength : 0, 0.0f);
         // The sizes 2048 .. N add up to 2N - 2048.
-        const size_t spectra = fftSize > 0 && k > 0 ? (size_t)(2 * fftSize - kMinFftSize) : 0;
+        const size_t spectra = fftSize > 0 && mbKeepSpectra ? (size_t)(2 * fftSize - kMinFftSize) : 0;
         mSpectra[k].assign (spectra, 0.0f);
     }
 }
@@ -88,7 +86,7 @@ const FftSetBySize* ImpulseComputation::getFftSet (int kernel) const noexcept
 
 bool ImpulseComputation::hasSpectrum (int kernel, int sizeIndex) const noexcept
 {
-    return kernel >= 0 && kernel < kNumKernels && sizeIndex >= 0 && sizeIndex < getNumSpectra();
+    return mbKeepSpectra && kernel >= 0 && kernel < kNumKernels && sizeIndex >= 0 && sizeIndex < getNumSpectra();
 }
 
 size_t ImpulseComputation::spectrumOffset (int sizeIndex) noexcept
@@ -101,14 +99,14 @@ float* ImpulseComputation::spectrumOf (int kernel, int sizeIndex) noexcept
 {
     if (!hasSpectrum (kernel, sizeIndex))
         return nullptr;
-    return kernel == 0 ? mpFftSet->getBuffer (sizeIndex) : mSpectra[kernel].data() + spectrumOffset (sizeIndex);
+    return mSpectra[kernel].data() + spectrumOffset (sizeIndex);
 }
 
 const float* ImpulseComputation::getSpectrum (int kernel, int sizeIndex) const noexcept
 {
     if (!hasSpectrum (kernel, sizeIndex))
         return nullptr;
-    return kernel == 0 ? mpFftSet->getBuffer (sizeIndex) : mSpectra[kernel].data() + spectrumOffset (sizeIndex);
+    return mSpectra[kernel].data() + spectrumOffset (sizeIndex);
 }
 
 int ImpulseComputation::getNumSpectra() const noexcept
@@ -116,16 +114,23 @@ int ImpulseComputation::getNumSpectra() const noexcept
     return mpFftSet != nullptr ? mpFftSet->getNumEntries() : 0;
 }
 
+bool ImpulseComputation::transformKernelInto (int kernel, int sizeIndex, float* output) noexcept
+{
+    if (kernel < 0 || kernel >= kNumKernels || sizeIndex < 0 || sizeIndex >= getNumSpectra() || output == nullptr)
+        return false;
+    FFT_Real_Lib::FFT_float* fft = mpFftSet->getFft (sizeIndex);
+    if (fft == nullptr)
+        return false;
+    fft->forwardTransformPadded (mFinal[kernel].data(), kKernelImpulseLength, output);
+    return true;
+}
+
 void ImpulseComputation::transformKernel (int kernel) noexcept
 {
-    const float* input = mFinal[kernel].data();
+    if (!mbKeepSpectra)
+        return;
     for (int i = 0; i < getNumSpectra(); ++i)
-    {
-        FFT_Real_Lib::FFT_float* fft = mpFftSet->getFft (i);
-        float* output = spectrumOf (kernel, i);
-        if (fft != nullptr && output != nullptr)
-            fft->forwardTransform (input, output);
-    }
+        transformKernelInto (kernel, i, spectrumOf (kernel, i));
 }
 
 //==============================================================================
@@ -207,7 +212,7 @@ void ImpulseComputation::scaleImpulse (float* kernel, float gain) noexcept
 //==============================================================================
 void ImpulseComputation::buildBankKernelImpulse (int kernel, const ImpulseRequest& request) noexcept
 {
-    float* mix = mMix[kernel].data();
+    float* mix = mMix.data();
     interpolateMicPosition (mix, mBank, kernel, request.miMicrophone, request.miPosition, request.mfDistance,
                             request.mfCenter);
     applyPhasmir (mix, request.mfPhasmir);
@@ -222,7 +227,7 @@ void ImpulseComputation::buildSpectralKernelImpulse (int kernel, const ImpulseRe
     constexpr int half = Fft2048Workspace::kSize / 2; // 1024, the Nyquist bin
     const float* magnitudes = mBank.getMagnitudes (kernel);
     const float* phases = mBank.getPhases (kernel);
-    float* spectrum = mSpectrum[kernel].data();
+    float* spectrum = mSpectrum.data();
 
     // Split layout: real parts of bins 0..1024 first, then the stored
     // (negated) imaginary parts of bins 1..1023; a file's phase is thus the
@@ -247,7 +252,7 @@ void ImpulseComputation::buildSpectralKernelImpulse (int kernel, const ImpulseRe
         mfSpectralPeak = (peak > 0.0f && std::isfinite (peak)) ? peak : 1.0f;
     }
 
-    float* mix = mMix[kernel].data();
+    float* mix = mMix.data();
     std::fill (mix, mix + kLeadingZeros, 0.0f);
     for (int i = kLeadingZeros; i < kMixEnd; ++i)
         mix[i] = output[i] / mfSpectralPeak;
@@ -262,7 +267,7 @@ void ImpulseComputation::buildSpectralKernelImpulse (int kernel, const ImpulseRe
 void ImpulseComputation::buildSingleImpulseMix (int kernel, const ImpulseRequest& request) noexcept
 {
     const float* impulse = mBank.getKernelImpulse (kernel);
-    float* mix = mMix[kernel].data();
+    float* mix = mMix.data();
     std::fill (mix, mix + kLeadingZeros, 0.0f);
     for (int i = kLeadingZeros; i < kMixEnd; ++i)
         mix[i] = impulse[i - kLeadingZeros];
@@ -352,7 +357,7 @@ ImpulseComputation::Outcome ImpulseComputation::computeImpulse (ImpulseRequest& 
         else
         {
             buildSingleImpulseMix (kernel, request);
-            source = mMix[kernel].data();
+            source = mMix.data();
         }
 
         finishKernel (kernel, source, request.mfKernelGains[kernel], convert);

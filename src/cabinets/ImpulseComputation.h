@@ -13,6 +13,10 @@
 // Everything is allocated by the constructor, setFftSize and prepareResampler;
 // a computation allocates nothing beyond what its load step reads (and the
 // converter, when a rate of the 44.1 kHz family arrives unannounced).
+//
+// A computation built without kept spectra (an impulse thread's, which hands
+// them on at once) holds only the final kernels; transformKernelInto writes
+// a spectrum where its user wants it.
 #pragma once
 
 #include <atomic>
@@ -77,14 +81,16 @@ public:
     };
 
     // cache: where the loader shares unpacked banks; null for the process's.
-    explicit ImpulseComputation (const BuiltInCabinetSource* builtIns = nullptr, SharedBankCache* cache = nullptr);
+    // keepSpectra false: no spectra are stored (getSpectrum gives null).
+    explicit ImpulseComputation (const BuiltInCabinetSource* builtIns = nullptr, SharedBankCache* cache = nullptr,
+                                 bool keepSpectra = true);
     ~ImpulseComputation();
 
     ImpulseComputation (const ImpulseComputation&) = delete;
     ImpulseComputation& operator= (const ImpulseComputation&) = delete;
 
-    // Gives every kernel an FFT set for the sizes 2048 .. fftSize and a zeroed
-    // final kernel buffer of fftSize samples. A size that is not a power of two
+    // Gives the kernels an FFT set for the sizes 2048 .. fftSize (and, when
+    // kept, zeroed spectra of every size). A size that is not a power of two
     // of at least 2048 leaves no FFT size (computations then do nothing).
     void setFftSize (int fftSize);
     int getFftSize() const noexcept { return miFftSize; }
@@ -99,14 +105,20 @@ public:
     int getLastLoadResult() const noexcept { return miLastLoadResult; }
     float getLoudnessGain() const noexcept { return mfLoudnessGain; }
 
-    // Final kernel buffer: getFftSize() samples, 1792 of impulse, then zeros.
+    // Final kernel buffer: 2048 samples, 1792 of impulse, then zeros; the
+    // transforms pad it with zeros to their size.
     const float* getFinalKernel (int kernel) const noexcept;
     // The transforms of the sizes 2048 .. getFftSize(), one set for all three
-    // kernels (entry i of size 2048 << i); its buffers hold kernel 0's spectra.
+    // kernels (entry i of size 2048 << i), forward only and without buffers.
     const FftSetBySize* getFftSet (int kernel) const noexcept;
-    // Spectrum of a kernel at a size index, null outside the set.
+    // Spectrum of a kernel at a size index, null outside the set or when the
+    // spectra are not kept.
     const float* getSpectrum (int kernel, int sizeIndex) const noexcept;
     int getNumSpectra() const noexcept;
+    // The spectrum of a final kernel at a size index (2048 << sizeIndex floats
+    // into output), as getSpectrum holds it when kept; false (output
+    // untouched) outside the set.
+    bool transformKernelInto (int kernel, int sizeIndex, float* output) noexcept;
 
     ImpulseBank& getBank() noexcept { return mBank; }
     const ImpulseBank& getBank() const noexcept { return mBank; }
@@ -156,12 +168,15 @@ private:
     std::unique_ptr<ImpulseResampler> mpResampler; // never null; open only while needed
     Fft2048Workspace mWorkspace;
 
-    std::vector<float> mMix[kNumKernels];      // 1992 samples
-    std::vector<float> mSpectrum[kNumKernels]; // 2048-value split spectrum of the spectral kind
-    std::vector<float> mInverse;               // 2048 samples of the inverse transform
-    std::vector<float> mFinal[kNumKernels];    // getFftSize() samples
+    // Scratch of one kernel at a time: the 1992-sample mix, the 2048-value
+    // split spectrum of the spectral kind and its inverse transform.
+    std::vector<float> mMix;
+    std::vector<float> mSpectrum;
+    std::vector<float> mInverse;
+    std::vector<float> mFinal[kNumKernels]; // kKernelImpulseLength samples
     std::unique_ptr<FftSetBySize> mpFftSet;
-    // Kernels 1 and 2: the spectra of every size, smallest first.
+    // When kept: per kernel the spectra of every size, smallest first.
+    bool mbKeepSpectra = true;
     std::vector<float> mSpectra[kNumKernels];
     bool mbKernelImpulseValid[kNumKernels] = {false, false, false};
 

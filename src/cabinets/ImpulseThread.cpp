@@ -10,7 +10,7 @@ std::atomic<const BuiltInCabinetSource*> gpBuiltInCabinetSource{nullptr};
 ImpulseThread::ImpulseThread (juce::MessageListener& receiver, std::function<double()> hostSampleRate,
                               const juce::String& name, const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
     : juce::Thread (name), mReceiver (receiver), mHostSampleRate (std::move (hostSampleRate)), mpBuiltIns (builtIns),
-      mComputation (builtIns, cache)
+      mComputation (builtIns, cache, false)
 {
     mRequests.reserve (1);
 }
@@ -249,7 +249,7 @@ ImpulseComputation::Outcome ImpulseThread::compute (PendingRequest& pending, boo
     return outcome;
 }
 
-juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed) const
+juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed)
 {
     auto* message = new ImpulseReadyMessage (miFftSize, cabinet, loadFailed);
     const juce::Message::Ptr owner (message);
@@ -259,6 +259,8 @@ juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescript
     else
         message->mImpulse.assign (ImpulseReadyMessage::kImpulseLength, 0.0f);
 
+    // The spectra are transformed straight into the message: the thread
+    // keeps only the final kernels, which make the same spectra again.
     const int numSpectra = mComputation.getNumSpectra();
     for (int k = 0; k < ImpulseReadyMessage::kNumKernels; ++k)
     {
@@ -266,12 +268,9 @@ juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescript
         spectra.resize ((size_t)numSpectra);
         for (int i = 0; i < numSpectra; ++i)
         {
-            const float* spectrum = mComputation.getSpectrum (k, i);
-            const int size = FftSetBySize::kMinSize << i;
-            if (spectrum != nullptr)
-                spectra[(size_t)i].assign (spectrum, spectrum + size);
-            else
-                spectra[(size_t)i].assign ((size_t)size, 0.0f);
+            auto& spectrum = spectra[(size_t)i];
+            spectrum.assign ((size_t)(FftSetBySize::kMinSize << i), 0.0f);
+            mComputation.transformKernelInto (k, i, spectrum.data());
         }
     }
     return owner;

@@ -94,8 +94,8 @@ public:
     // posted while the thread is stopped waits for its next start.
     void postRequest();
 
-    // Stops the thread, gives every kernel an FFT set for the sizes 2048 ..
-    // fftSize and a final buffer of fftSize samples, opens the rate converter
+    // Stops the thread, gives the kernels an FFT set for the sizes 2048 ..
+    // fftSize (the spectra are transformed into each result), opens the rate converter
     // when the owner's host rate needs it (and lets go of it otherwise), and
     // starts the thread again. fftSize must be a power of two of at least 2048 (anything else
     // leaves no FFT size, and every result is then for size 0).
@@ -111,8 +111,8 @@ public:
 
     // The load-failed flag of the last computation (true before the first).
     bool isLoadFailed() const noexcept { return mbLoadFailed; }
-    // Final kernel 0 (getFftSize() samples); only to be read while the thread
-    // is stopped.
+    // Final kernel 0 (2048 samples); only to be read while the thread is
+    // stopped.
     const float* getImpulse() const noexcept { return mComputation.getFinalKernel (0); }
     // The unpacked bank the thread computes from (shared with every thread of
     // the same cabinet data); only to be read while the thread is stopped.
@@ -132,7 +132,7 @@ private:
     void clearConsumedReload (const PendingRequest& pending, bool reloadWasForced);
 
     ImpulseComputation::Outcome compute (PendingRequest& pending, bool& loadFailed);
-    juce::Message::Ptr makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed) const;
+    juce::Message::Ptr makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed);
 
     juce::MessageListener& mReceiver;
     std::function<double()> mHostSampleRate;

@@ -1,8 +1,9 @@
 // The mixer of the processor's cabinet channels, at the channel rate. Pair by
 // pair, every channel that is on (or switching) runs its chain of stages on
-// its own copy of the input; the audible ones are then levelled, panned and
-// summed. Switching a channel on or off, muting, soloing and removing it fade
-// over exactly one block, so nothing clicks.
+// its own copy of the input, four channels at a time; the audible ones are
+// then levelled, panned and summed in channel order. Switching a channel on
+// or off, muting, soloing and removing it fade over exactly one block, so
+// nothing clicks.
 //
 // The fade state lives in the processor (mbChannelWasOn, mbChannelWasAudible,
 // mfChannelGain, miMixedChannelCount) with the buffers the processor sizes in
@@ -47,7 +48,15 @@ public:
     static bool isChannelOn (float onOffValue) noexcept { return onOffValue >= 0.5f; }
     static bool isPowerAmpOn (float powerAmpValue) noexcept { return powerAmpValue > 0.5f; }
 
+    // The channels run side by side, at most.
+    static constexpr int kLanes = 4;
+
 private:
+    // Levels, pans and fades channel c's processed block (channel own of
+    // work) into the mix buffer.
+    void mixChannel (juce::AudioBuffer<float>& work, int c, int own, bool on, bool switching, bool anySolo, bool stereo,
+                     int n);
+
     VandrelProcess& mProcessor;
     std::atomic<std::uint32_t> mChannelsToDelete{0};
 

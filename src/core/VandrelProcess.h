@@ -121,6 +121,11 @@ public:
     void processChannels (juce::AudioBuffer<float>& buffer, int numSamples);
     // One channel's chain of stages, in place, at the channel rate.
     void processChannel (float* samples, int numSamples, int channel);
+    // Up to four channels' chains at once, in place, each giving exactly what
+    // processChannel gives it: their power amplifiers, equalisers and
+    // exciters side by side in SSE lanes, the other stages one channel after
+    // another in order.
+    void processChannelGroup (float* const samples[], const int channels[], int count, int numSamples);
     void processPreview (juce::AudioBuffer<float>& buffer, int numSamples);
     // Gives one channel's engines the current channel rate and block size.
     void prepareChannel (int channel);
@@ -455,6 +460,10 @@ public:
     std::unique_ptr<juce::AudioBuffer<float>> mpRateBuffer;
     std::unique_ptr<juce::AudioBuffer<float>> mpMixBuffer;
     std::unique_ptr<juce::AudioBuffer<float>> mpChannelBuffer;
+    // One work buffer per lane of a channel group, shaped as mpChannelBuffer.
+    std::unique_ptr<juce::AudioBuffer<float>> mpLaneBuffer[ChannelMixer::kLanes];
+    // Channels run in groups; off runs them one at a time (a reference for tests).
+    bool mbChannelsInLanes = true;
     int miNumChannels = 2; // changed under the callback lock; read by every thread
     // The channel the editor shows: set by the editor, read by the audio
     // thread (gain reduction meter) and the notifications.
@@ -552,6 +561,10 @@ private:
     void applyLevel (juce::AudioBuffer<float>& buffer, int numSamples, float& gain, float target);
     void updateCrossfadeRamp (int length);
     void delayUnconvolved (int channel, float* samples, int numSamples);
+    // Stages of processChannel: the cabinet (or its dry delay) after the power
+    // amplifier, and the compressor (with its meter) and reverb after the exciter.
+    void runCabinetStage (float* samples, int numSamples, int channel);
+    void runLastStages (float* samples, int numSamples, int channel);
     void updateGainReductionMeter();
 
     // VandrelProcessParameters.cpp

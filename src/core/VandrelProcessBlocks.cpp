@@ -160,6 +160,8 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
         mpRateBuffer.reset();
     mpMixBuffer = makeBuffer();
     mpChannelBuffer = makeBuffer();
+    for (auto& laneBuffer : mpLaneBuffer)
+        laneBuffer = makeBuffer();
 
     // The crossfade ramp: room for the longest block, filled for each length.
     allocFloatBuffer (mpCrossfadeRamp, length);
@@ -463,26 +465,70 @@ void VandrelProcess::processChannel (float* samples, int n, int channel)
         return;
 
     updateCrossfadeRamp (n);
+    const auto c = (size_t)channel;
+    if (auto* powerAmp = mpPowerAmp[c].get())
+        powerAmp->process (samples, n);
+    runCabinetStage (samples, n, channel);
+    if (mpEqualizer[c] != nullptr)
+        mpEqualizer[c]->process (samples, n);
+    if (mpExciter[c] != nullptr)
+        mpExciter[c]->process (samples, n);
+    runLastStages (samples, n, channel);
+}
+
+void VandrelProcess::processChannelGroup (float* const samples[], const int channels[], int count, int n)
+{
+    if (samples == nullptr || channels == nullptr || n <= 0)
+        return;
+
+    float* run[ChannelMixer::kLanes]{};
+    int channel[ChannelMixer::kLanes]{};
+    PowerAmpSimulation* powerAmps[ChannelMixer::kLanes]{};
+    SixBandEqualizer* equalizers[ChannelMixer::kLanes]{};
+    ExciterFilter* exciters[ChannelMixer::kLanes]{};
+    int used = 0;
+    for (int k = 0; k < juce::jlimit (0, ChannelMixer::kLanes, count); ++k)
+    {
+        if (samples[k] == nullptr || !juce::isPositiveAndBelow (channels[k], kMaxChannels))
+            continue;
+        run[used] = samples[k];
+        channel[used] = channels[k];
+        powerAmps[used] = mpPowerAmp[(size_t)channels[k]].get();
+        equalizers[used] = mpEqualizer[(size_t)channels[k]].get();
+        exciters[used] = mpExciter[(size_t)channels[k]].get();
+        ++used;
+    }
+    if (used == 0)
+        return;
+
+    // The stages are each channel's own, so only the cabinets' order matters:
+    // a channel may share the input transforms of a source before it.
+    updateCrossfadeRamp (n);
+    PowerAmpSimulation::processLanes (powerAmps, run, used, n);
+    for (int k = 0; k < used; ++k)
+        runCabinetStage (run[k], n, channel[k]);
+    SixBandEqualizer::processLanes (equalizers, run, used, n);
+    ExciterFilter::processLanes (exciters, run, used, n);
+    for (int k = 0; k < used; ++k)
+        runLastStages (run[k], n, channel[k]);
+}
+
+void VandrelProcess::runCabinetStage (float* samples, int n, int channel)
+{
     const int fftSize = FftSetBySize::fftSizeFor (n + VandrelSimulationHP::kImpulseLength);
     const int sizeIndex = log2OfPowerOfTwo (fftSize) - FftSetBySize::kMinSizeLog2;
 
-    // Power amplifier and cabinet. Channels of one side get the same input
-    // from the mixer, so while their power amplifiers are off or linked they
-    // can share the transforms of the source channel's input.
+    // Channels of one side get the same input from the mixer, so while their
+    // power amplifiers are off or linked they can share the transforms of the
+    // source channel's input.
     const auto c = (size_t)channel;
     const RelaxedFloat* values = mfVandrelParam + kParamsPerChannel * channel;
-    auto* powerAmp = mpPowerAmp[c].get();
     auto* engine = mpSimulation[c].get();
     const bool convolve = engine != nullptr && !mbImpulseUnavailable[channel].load (std::memory_order_relaxed);
     const int sourceChannel = miSpectraSourceChannel[channel & 1];
     const auto* source =
         juce::isPositiveAndBelow (sourceChannel, kMaxChannels) ? mpSimulation[(size_t)sourceChannel].get() : nullptr;
 
-    auto runPowerAmp = [&]
-    {
-        if (powerAmp != nullptr)
-            powerAmp->process (samples, n);
-    };
     auto convolveOwnInput = [&]
     {
         if (engine != nullptr)
@@ -494,37 +540,32 @@ void VandrelProcess::processChannel (float* samples, int n, int channel)
     if (ChannelMixer::isPowerAmpOn (values[kDescPowerAmpOnOff]) && !mbPowerAmpLinked)
     {
         mbSharesInputSpectra[channel] = false;
-        runPowerAmp();
         if (convolve)
             engine->process (samples, n, fftSize, sizeIndex);
     }
     else if (channel == sourceChannel || source == nullptr || !source->mbInputSpectraValid)
     {
         mbSharesInputSpectra[channel] = false;
-        runPowerAmp();
         convolveOwnInput();
     }
     else if (!mbSharesInputSpectra[channel])
     {
         mbSharesInputSpectra[channel] = true;
-        runPowerAmp();
         convolveOwnInput();
     }
-    else
+    else if (convolve)
     {
-        // The power amplifier runs here too: the cabinet's dry share and the
-        // amplifier's own state follow this channel's signal.
-        runPowerAmp();
-        if (convolve)
-            engine->processConvolution (samples, n, fftSize, sizeIndex, source->mpInputSpectra);
+        // The power amplifier has run here too: the cabinet's dry share and
+        // the amplifier's own state follow this channel's signal.
+        engine->processConvolution (samples, n, fftSize, sizeIndex, source->mpInputSpectra);
     }
     if (!convolve)
         delayUnconvolved (channel, samples, n);
+}
 
-    if (mpEqualizer[c] != nullptr)
-        mpEqualizer[c]->process (samples, n);
-    if (mpExciter[c] != nullptr)
-        mpExciter[c]->process (samples, n);
+void VandrelProcess::runLastStages (float* samples, int n, int channel)
+{
+    const auto c = (size_t)channel;
     if (mpCompressor[c] != nullptr)
         mpCompressor[c]->process (samples, n);
     if (mpMainInterface != nullptr)

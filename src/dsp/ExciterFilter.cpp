@@ -3,8 +3,11 @@
 #include "core/ParameterTables.h"
 #include "core/SharedHelpers.h"
 #include "dsp/ChannelHost.h"
+#include "dsp/StageLanes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -145,4 +148,93 @@ void ExciterFilter::process (float* samples, int numSamples)
     mfHighGain = mfHighGainTarget;
     mfLowGain = mfLowGainTarget;
     mbSwitching = false;
+}
+
+void ExciterFilter::processLanes (ExciterFilter* const exciters[], float* const samples[], int count, int numSamples)
+{
+    if (exciters == nullptr || samples == nullptr || numSamples < 1)
+        return;
+
+    // The settled exciters go into lanes; the rest run on their own.
+    ExciterFilter* lane[StageLanes::kLanes] = {};
+    float* io[StageLanes::kLanes] = {};
+    const int used = StageLanes::sortIntoLanes (exciters, samples, count, numSamples, lane, io);
+    if (used == 0)
+        return;
+
+    // Each lane's factors exactly as process forms them; a lane beyond the
+    // exciters repeats the first one and writes to scratch only.
+    constexpr int kRows = 10;
+    float v[kRows][4];
+    for (int j = 0; j < 4; ++j)
+    {
+        ExciterFilter& e = *lane[j < used ? j : 0];
+        flushDenormalOrNan (e.mfState1);
+        flushDenormalOrNan (e.mfState2);
+        const float g = e.mfG, k = gfExciterDamping, norm = e.mfNorm;
+        const float stepA = 2.0f * g * norm, stepB = 2.0f * g * g * norm;
+        const float row[kRows] = {g,           g + k,      norm,      stepA, stepB, stepA * (g + k), e.mfHighGain,
+                                  e.mfLowGain, e.mfState1, e.mfState2};
+        for (int r = 0; r < kRows; ++r)
+            v[r][j] = row[r];
+    }
+    const __m128 g = _mm_loadu_ps (v[0]), gk = _mm_loadu_ps (v[1]), norm = _mm_loadu_ps (v[2]);
+    const __m128 stepA = _mm_loadu_ps (v[3]), stepB = _mm_loadu_ps (v[4]), stepC = _mm_loadu_ps (v[5]);
+    const __m128 high = _mm_loadu_ps (v[6]), low = _mm_loadu_ps (v[7]), k = _mm_set1_ps (gfExciterDamping);
+    __m128 s1 = _mm_loadu_ps (v[8]), s2 = _mm_loadu_ps (v[9]);
+
+    auto step = [&] (__m128 x)
+    {
+        const __m128 hp = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (gk, s1)), s2), norm);
+        const __m128 bp = _mm_add_ps (s1, _mm_mul_ps (g, hp));
+        const __m128 lp = _mm_add_ps (s2, _mm_mul_ps (g, bp));
+        const __m128 next1 = _mm_add_ps (_mm_sub_ps (s1, _mm_mul_ps (stepC, s1)),
+                                         _mm_sub_ps (_mm_mul_ps (stepA, x), _mm_mul_ps (stepA, s2)));
+        const __m128 next2 = _mm_add_ps (_mm_sub_ps (s2, _mm_mul_ps (stepB, s2)),
+                                         _mm_add_ps (_mm_mul_ps (stepA, s1), _mm_mul_ps (stepB, x)));
+        s1 = next1;
+        s2 = next2;
+        return _mm_add_ps (_mm_add_ps (_mm_mul_ps (high, hp), _mm_mul_ps (k, bp)), _mm_mul_ps (low, lp));
+    };
+
+    const float* in[4];
+    for (int j = 0; j < 4; ++j)
+        in[j] = j < used ? io[j] : io[0];
+    float discard[4];
+    auto out = [&io, &discard, used] (int j, int i) { return j < used ? io[j] + i : discard; };
+
+    // Four samples of each lane at a time, transposed into four steps of all lanes.
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i);
+        __m128 r2 = _mm_loadu_ps (in[2] + i), r3 = _mm_loadu_ps (in[3] + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        r0 = step (r0);
+        r1 = step (r1);
+        r2 = step (r2);
+        r3 = step (r3);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (out (0, i), r0);
+        _mm_storeu_ps (out (1, i), r1);
+        _mm_storeu_ps (out (2, i), r2);
+        _mm_storeu_ps (out (3, i), r3);
+    }
+    for (; i < numSamples; ++i)
+    {
+        float wet[4];
+        _mm_storeu_ps (wet, step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
+        for (int j = 0; j < used; ++j)
+            io[j][i] = wet[j];
+    }
+
+    float state1[4], state2[4];
+    _mm_storeu_ps (state1, s1);
+    _mm_storeu_ps (state2, s2);
+    for (int j = 0; j < used; ++j)
+    {
+        lane[j]->mfState1 = state1[j];
+        lane[j]->mfState2 = state2[j];
+        lane[j]->mbSwitching = false;
+    }
 }

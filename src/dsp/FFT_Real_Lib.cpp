@@ -84,14 +84,34 @@ namespace
     }
 } // namespace
 
-FFT_float::FFT_float (int length, Planning planning)
+FFT_float::FFT_float (int length, Planning planning, Directions directions)
+    : mbWantsForward (directions != Directions::inverseOnly), mbWantsInverse (directions != Directions::forwardOnly)
 {
     if (!isPowerOfTwo (length))
         return;
 
     miLength = length;
+    mbOwnsArrays = true;
     mpTime = fftwf_alloc_real ((size_t)length);
     mpSpectrum = reinterpret_cast<float*> (fftwf_alloc_complex ((size_t)(length / 2 + 1)));
+    plan (planning);
+}
+
+FFT_float::FFT_float (int length, Planning planning, Directions directions, const WorkArrays& arrays)
+    : mbWantsForward (directions != Directions::inverseOnly), mbWantsInverse (directions != Directions::forwardOnly)
+{
+    if (!isPowerOfTwo (length) || length > arrays.length)
+        return;
+
+    miLength = length;
+    mpTime = arrays.time;
+    mpSpectrum = arrays.spectrum;
+    plan (planning);
+}
+
+void FFT_float::plan (Planning planning)
+{
+    const int length = miLength;
     if (mpTime == nullptr || mpSpectrum == nullptr)
         return;
 
@@ -106,15 +126,17 @@ FFT_float::FFT_float (int length, Planning planning)
         {
             // Remembered plans first: only a size FFTW has to measure is new
             // wisdom worth saving.
-            mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags | FFTW_WISDOM_ONLY);
-            mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags | FFTW_WISDOM_ONLY);
+            if (mbWantsForward)
+                mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags | FFTW_WISDOM_ONLY);
+            if (mbWantsInverse)
+                mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags | FFTW_WISDOM_ONLY);
         }
-        if (mpForwardPlan == nullptr)
+        if (mbWantsForward && mpForwardPlan == nullptr)
         {
             mpForwardPlan = fftwf_plan_dft_r2c_1d (length, mpTime, spectrum, flags);
             mustSave = mustSave || planning == Planning::measure;
         }
-        if (mpInversePlan == nullptr)
+        if (mbWantsInverse && mpInversePlan == nullptr)
         {
             mpInversePlan = fftwf_plan_dft_c2r_1d (length, spectrum, mpTime, flags);
             mustSave = mustSave || planning == Planning::measure;
@@ -123,6 +145,7 @@ FFT_float::FFT_float (int length, Planning planning)
     if (mustSave)
         FftWisdom::notePlansMade();
     miTimeAlignment = fftwf_alignment_of (mpTime);
+    miSpectrumAlignment = fftwf_alignment_of (mpSpectrum);
     std::memset (mpTime, 0, sizeof (float) * (size_t)length);
     std::memset (mpSpectrum, 0, sizeof (float) * (size_t)(length + 2));
 }
@@ -137,13 +160,32 @@ FFT_float::~FFT_float()
         if (mpInversePlan != nullptr)
             fftwf_destroy_plan (mpInversePlan);
     }
-    fftwf_free (mpTime);
-    fftwf_free (mpSpectrum);
+    if (mbOwnsArrays)
+    {
+        fftwf_free (mpTime);
+        fftwf_free (mpSpectrum);
+    }
+}
+
+WorkArrays::WorkArrays (int maxLength)
+{
+    if (!isPowerOfTwo (maxLength))
+        return;
+    time = fftwf_alloc_real ((size_t)maxLength);
+    spectrum = reinterpret_cast<float*> (fftwf_alloc_complex ((size_t)(maxLength / 2 + 1)));
+    if (time != nullptr && spectrum != nullptr)
+        length = maxLength;
+}
+
+WorkArrays::~WorkArrays()
+{
+    fftwf_free (time);
+    fftwf_free (spectrum);
 }
 
 void FFT_float::forwardTransform (const float* input, float* output) noexcept
 {
-    if (!isValid())
+    if (!canForward())
     {
         writeSilence (output, miLength);
         return;
@@ -173,9 +215,60 @@ void FFT_float::forwardTransform (const float* input, float* output) noexcept
     output[half] = mpSpectrum[n];
 }
 
+void FFT_float::forwardTransformInterleaved (const float* input, float* output) noexcept
+{
+    if (!canForward())
+    {
+        if (miLength > 0)
+            writeSilence (output, miLength + 2);
+        return;
+    }
+
+    const int n = miLength;
+    auto* in = const_cast<float*> (input);
+    const bool inputUsable = fftwf_alignment_of (in) == miTimeAlignment;
+    if (inputUsable && fftwf_alignment_of (output) == miSpectrumAlignment)
+    {
+        fftwf_execute_dft_r2c (mpForwardPlan, in, reinterpret_cast<fftwf_complex*> (output));
+        return;
+    }
+    auto* spectrum = reinterpret_cast<fftwf_complex*> (mpSpectrum);
+    if (inputUsable)
+    {
+        fftwf_execute_dft_r2c (mpForwardPlan, in, spectrum);
+    }
+    else
+    {
+        std::memcpy (mpTime, input, sizeof (float) * (size_t)n);
+        fftwf_execute (mpForwardPlan);
+    }
+    std::memcpy (output, mpSpectrum, sizeof (float) * (size_t)(n + 2));
+}
+
+void FFT_float::forwardTransformPadded (const float* input, int count, float* output) noexcept
+{
+    if (!canForward())
+    {
+        writeSilence (output, miLength);
+        return;
+    }
+
+    const int n = miLength;
+    count = count < 0 ? 0 : (count > n ? n : count);
+    // The plan's own input array, so the padding needs no buffer of the caller's.
+    if (count > 0)
+        std::memcpy (mpTime, input, sizeof (float) * (size_t)count);
+    std::memset (mpTime + count, 0, sizeof (float) * (size_t)(n - count));
+    fftwf_execute (mpForwardPlan);
+
+    const int half = n / 2;
+    deinterleave (mpSpectrum, output, output + half, half);
+    output[half] = mpSpectrum[n];
+}
+
 void FFT_float::inverseTransform (const float* input, float* output) noexcept
 {
-    if (!isValid())
+    if (!canInverse())
     {
         writeSilence (output, miLength);
         return;
@@ -197,7 +290,7 @@ void FFT_float::inverseTransform (const float* input, float* output) noexcept
 
 void FFT_float::inverseTransformSpectrum (float* output) noexcept
 {
-    if (!isValid())
+    if (!canInverse())
     {
         writeSilence (output, miLength);
         return;

@@ -1,6 +1,7 @@
-// The fixed 2048-point transform of the impulse threads, which turn
-// magnitude-and-phase kernels into impulses. Same split layout and scaling as
-// FFT_Real_Lib::FFT_float. One workspace belongs to one thread at a time.
+// The fixed 2048-point inverse transform of the impulse threads, which turn
+// magnitude-and-phase kernels into impulses (it plans no forward transform).
+// Same split layout and scaling as FFT_Real_Lib::FFT_float. One workspace
+// belongs to one thread at a time.
 #pragma once
 
 #include "dsp/FFT_Real_Lib.h"
@@ -11,19 +12,14 @@ public:
     static constexpr int kSize = 2048;
 
     Fft2048Workspace();
-    ~Fft2048Workspace();
 
     Fft2048Workspace (const Fft2048Workspace&) = delete;
     Fft2048Workspace& operator= (const Fft2048Workspace&) = delete;
 
     FFT_Real_Lib::FFT_float& getFft() noexcept { return mFft; }
 
-    // A 2048-float scratch buffer for the caller (zero when built).
-    float* getBuffer() noexcept { return mpBuffer; }
-
 private:
     FFT_Real_Lib::FFT_float mFft;
-    float* mpBuffer = nullptr;
 };
 
 // The 2048-point inverse of a split-layout spectrum into 2048 time samples,

@@ -5,21 +5,25 @@
 #include "core/SharedHelpers.h"
 #include "dsp/FftWisdom.h"
 
-FftSetBySize::FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning)
+FftSetBySize::FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning, bool withBuffers,
+                            FFT_Real_Lib::Directions directions)
 {
     if (sizeIndexOf (maxSize) < 0)
         return;
 
     const int count = sizeIndexOf (maxSize) + 1;
     mEntries.reserve ((size_t)count);
+    // One size is transformed at a time: the largest's work arrays serve all.
+    mpArrays = std::make_unique<FFT_Real_Lib::WorkArrays> (maxSize);
     // The sizes measured here are saved to the wisdom file once, at the end.
     const FftWisdom::SaveBatch saveBatch;
     for (int i = 0; i < count; ++i)
     {
         Entry entry;
         entry.size = kMinSize << i;
-        entry.fft = std::make_unique<FFT_Real_Lib::FFT_float> (entry.size, planning);
-        allocFloatBuffer (entry.buffer, entry.size);
+        entry.fft = std::make_unique<FFT_Real_Lib::FFT_float> (entry.size, planning, directions, *mpArrays);
+        if (withBuffers)
+            allocFloatBuffer (entry.buffer, entry.size);
         mEntries.push_back (std::move (entry));
     }
 }

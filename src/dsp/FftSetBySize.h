@@ -4,8 +4,9 @@
 //
 // The convolution engines keep one set for the sizes their blocks may need,
 // the impulse threads one set per kernel for the spectra they deliver. A set
-// belongs to one thread at a time; everything is built by the constructor, so
-// using a set never allocates.
+// belongs to one thread at a time (its transforms share one pair of work
+// arrays); everything is built by the constructor, so using a set never
+// allocates.
 #pragma once
 
 #include <memory>
@@ -20,8 +21,12 @@ public:
     static constexpr int kMinSizeLog2 = 11;
 
     // Builds the entries 2048 .. maxSize when maxSize is a power of two of at
-    // least 2048; any other maxSize gives a set without entries.
-    explicit FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning = FFT_Real_Lib::kDefaultPlanning);
+    // least 2048; any other maxSize gives a set without entries. Without
+    // buffers every getBuffer is null (for users that transform into their
+    // own arrays).
+    explicit FftSetBySize (int maxSize, FFT_Real_Lib::Planning planning = FFT_Real_Lib::kDefaultPlanning,
+                           bool withBuffers = true,
+                           FFT_Real_Lib::Directions directions = FFT_Real_Lib::Directions::both);
     ~FftSetBySize();
 
     FftSetBySize (const FftSetBySize&) = delete;
@@ -38,8 +43,8 @@ public:
     // Sets every entry's buffer to zero.
     void clearBuffers() noexcept;
 
-    // For every entry, the forward transform of the first getSize (i) samples
-    // of input into that entry's buffer. input holds at least the largest size.
+    // For every entry with a buffer, the forward transform of the first
+    // getSize (i) samples of input into it. input holds at least the largest size.
     void forwardAll (const float* input) noexcept;
 
     // The size index of a power-of-two FFT size of at least 2048 (2048 -> 0,
@@ -54,8 +59,9 @@ private:
     {
         int size = 0;
         std::unique_ptr<FFT_Real_Lib::FFT_float> fft;
-        float* buffer = nullptr; // size floats, 16-byte aligned when giSseLevel is non-zero
+        float* buffer = nullptr; // size floats, 16-byte aligned when giSseLevel is non-zero; or none
     };
 
+    std::unique_ptr<FFT_Real_Lib::WorkArrays> mpArrays; // shared by the entries' transforms
     std::vector<Entry> mEntries;
 };

@@ -3,9 +3,11 @@
 #include "core/RelaxedFloat.h"
 #include "dsp/AnalogBiquad.h"
 #include "dsp/ChannelHost.h"
+#include "dsp/StageLanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -432,4 +434,257 @@ void PowerAmpSimulation::process (float* samples, int numSamples)
     if (moving < numSamples)
         runSamples<false> (samples, moving, numSamples, rampAt);
     mbSwitching = false;
+}
+
+namespace
+{
+inline __m128 lanesOf (const float (&values)[4])
+{
+    return _mm_loadu_ps (values);
+}
+
+inline __m128 absOf (__m128 v)
+{
+    return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+}
+
+// mask ? a : b per lane.
+inline __m128 select (__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// The soft clip's terms of ClipTerms, per lane.
+struct ClipLanes
+{
+    __m128 base, quotient;
+
+    explicit ClipLanes (__m128 v)
+    {
+        const __m128 magnitude = absOf (v);
+        base = _mm_add_ps (magnitude, _mm_set1_ps (4.0f));
+        quotient = _mm_div_ps (v, _mm_add_ps (_mm_mul_ps (base, magnitude), _mm_set1_ps (0.3f)));
+    }
+};
+
+// A settled stage's constants and state, one stage per lane: the same
+// operations as runSamples<false> in the same order, so each lane is
+// bit-identical to its stage run alone.
+struct PowerAmpLanes
+{
+    __m128 inputGain, outputGain, feedback, halfRate, halfDecay, fullRate, fullDecay;
+    __m128 envelopeCoef, envelopeKeep, attack, attackKeep, release, releaseKeep;
+    __m128 attack8, attackKeep8, release8, releaseKeep8, sagThreshold, sagThreshold8, sagEnabled;
+    __m128 c0, c1, c2, c3, c4;
+    __m128 y, previousInput, power, envelope, bias, s0, s1;
+
+    __m128 step (__m128 dry)
+    {
+        const __m128 flush = _mm_set1_ps (kFlush);
+        const __m128 g = _mm_mul_ps (inputGain, dry);
+        const __m128 g10 = _mm_mul_ps (_mm_set1_ps (0.1f), g);
+
+        const ClipLanes k1 (_mm_sub_ps (g10, _mm_mul_ps (feedback, y)));
+        const __m128 q1 = _mm_mul_ps (halfRate, k1.quotient);
+        const __m128 yh0 = _mm_add_ps (_mm_sub_ps (y, _mm_mul_ps (halfDecay, y)), _mm_mul_ps (k1.base, q1));
+        const __m128 yh = _mm_add_ps (yh0, _mm_mul_ps (bias, q1));
+
+        const __m128 mean10 = _mm_mul_ps (_mm_add_ps (g, previousInput), _mm_set1_ps (0.05f));
+        const ClipLanes k2 (
+            _mm_sub_ps (_mm_sub_ps (mean10, _mm_mul_ps (feedback, yh0)), _mm_mul_ps (_mm_mul_ps (feedback, q1), bias)));
+        const __m128 y2 = _mm_sub_ps (y, _mm_mul_ps (fullDecay, yh));
+        const __m128 n2 = _mm_mul_ps (fullRate, _mm_add_ps (k2.base, bias));
+        __m128 yNext = _mm_add_ps (y2, _mm_mul_ps (n2, k2.quotient));
+        __m128 v3 = _mm_sub_ps (_mm_sub_ps (g10, _mm_mul_ps (feedback, y2)),
+                                _mm_mul_ps (_mm_mul_ps (feedback, n2), k2.quotient));
+        const __m128 tiny = _mm_cmplt_ps (absOf (yNext), flush);
+        yNext = _mm_andnot_ps (tiny, yNext);
+        v3 = select (tiny, g10, v3);
+        y = yNext;
+        previousInput = g;
+
+        const ClipLanes k3 (v3);
+        const __m128 scale = _mm_add_ps (k3.base, bias);
+        const __m128 u = _mm_mul_ps (scale, k3.quotient);
+
+        power = _mm_add_ps (_mm_mul_ps (u, _mm_mul_ps (_mm_mul_ps (scale, envelopeCoef), k3.quotient)),
+                            _mm_mul_ps (envelopeKeep, power));
+        const __m128 s = _mm_sqrt_ps (power);
+        const __m128 rising = _mm_cmpgt_ps (s, envelope);
+        const __m128 attacked = _mm_add_ps (_mm_mul_ps (attackKeep, s), _mm_mul_ps (attack, envelope));
+        const __m128 released = _mm_add_ps (_mm_mul_ps (releaseKeep, s), _mm_mul_ps (release, envelope));
+        const __m128 sagAttacked =
+            _mm_add_ps (_mm_add_ps (_mm_mul_ps (attackKeep8, s), _mm_mul_ps (attack8, envelope)), sagThreshold8);
+        const __m128 sagReleased =
+            _mm_add_ps (_mm_add_ps (_mm_mul_ps (releaseKeep8, s), _mm_mul_ps (release8, envelope)), sagThreshold8);
+        __m128 nextEnvelope = select (rising, attacked, released);
+        const __m128 sag = select (rising, sagAttacked, sagReleased);
+        const __m128 silent = _mm_cmplt_ps (nextEnvelope, flush);
+        nextEnvelope = _mm_andnot_ps (silent, nextEnvelope);
+        power = _mm_andnot_ps (silent, power);
+        envelope = nextEnvelope;
+        // std::max (sag, -4) keeps sag unless sag < -4, as maxps (-4, sag) does.
+        const __m128 sagging = _mm_and_ps (sagEnabled, _mm_cmpgt_ps (nextEnvelope, sagThreshold));
+        bias = _mm_and_ps (sagging, _mm_max_ps (_mm_set1_ps (-4.0f), sag));
+
+        __m128 filtered = _mm_add_ps (_mm_mul_ps (c0, u), s0);
+        filtered = _mm_andnot_ps (_mm_cmplt_ps (absOf (filtered), flush), filtered);
+        s0 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c1, u), _mm_mul_ps (c3, filtered)), s1);
+        s1 = _mm_sub_ps (_mm_mul_ps (c2, u), _mm_mul_ps (c4, filtered));
+        return _mm_mul_ps (filtered, outputGain);
+    }
+};
+} // namespace
+
+void PowerAmpSimulation::processLanes (PowerAmpSimulation* const stages[], float* const samples[], int count,
+                                       int numSamples)
+{
+    if (stages == nullptr || samples == nullptr || numSamples <= 0)
+        return;
+
+    // The settled stages go into lanes; the rest run on their own.
+    PowerAmpSimulation* lane[StageLanes::kLanes] = {};
+    float* io[StageLanes::kLanes] = {};
+    const int used = StageLanes::sortIntoLanes (stages, samples, count, numSamples, lane, io);
+    if (used == 0)
+        return;
+
+    // Each lane's constants exactly as runSamples<false> forms them; a lane
+    // beyond the stages repeats the first stage and writes to scratch only.
+    constexpr int kRows = 32;
+    float v[kRows][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const PowerAmpSimulation& a = *lane[k < used ? k : 0];
+        const float t = a.mfSamplePeriod;
+        const LoopFactors f (a.mRamps[kRampInputGain][kRampLength], a.mRamps[kRampOutputGain][kRampLength],
+                             a.mRamps[kRampDamping][kRampLength], a.mRamps[kRampRate][kRampLength],
+                             a.mRamps[kRampFeedback][kRampLength], t);
+        const float attack = a.mfAttackCoef, release = a.mfReleaseCoef;
+        const float attackKeep = 1.0f - a.mfAttackCoef, releaseKeep = 1.0f - a.mfReleaseCoef;
+        const float enabled = a.mTube.c3 != 1.0f ? 1.0f : 0.0f;
+        const float row[kRows] = {f.inputGain,
+                                  f.outputGain,
+                                  f.feedback,
+                                  f.halfRate,
+                                  f.halfDecay,
+                                  f.fullRate,
+                                  f.fullDecay,
+                                  a.mfEnvelopeCoef,
+                                  1.0f - a.mfEnvelopeCoef,
+                                  attack,
+                                  attackKeep,
+                                  release,
+                                  releaseKeep,
+                                  -8.0f * attack,
+                                  -8.0f * attackKeep,
+                                  -8.0f * release,
+                                  -8.0f * releaseKeep,
+                                  a.mfSagThreshold,
+                                  8.0f * a.mfSagThreshold,
+                                  enabled,
+                                  a.mFilter[0],
+                                  a.mFilter[1],
+                                  a.mFilter[2],
+                                  a.mFilter[3],
+                                  a.mFilter[4],
+                                  a.mfState,
+                                  a.mfPreviousInput,
+                                  a.mfEnvelopePower,
+                                  a.mfEnvelope,
+                                  a.mfBias,
+                                  a.mFilterState[0],
+                                  a.mFilterState[1]};
+        for (int r = 0; r < kRows; ++r)
+            v[r][k] = row[r];
+    }
+    PowerAmpLanes st{};
+    __m128* const fields[kRows] = {&st.inputGain,
+                                   &st.outputGain,
+                                   &st.feedback,
+                                   &st.halfRate,
+                                   &st.halfDecay,
+                                   &st.fullRate,
+                                   &st.fullDecay,
+                                   &st.envelopeCoef,
+                                   &st.envelopeKeep,
+                                   &st.attack,
+                                   &st.attackKeep,
+                                   &st.release,
+                                   &st.releaseKeep,
+                                   &st.attack8,
+                                   &st.attackKeep8,
+                                   &st.release8,
+                                   &st.releaseKeep8,
+                                   &st.sagThreshold,
+                                   &st.sagThreshold8,
+                                   &st.sagEnabled,
+                                   &st.c0,
+                                   &st.c1,
+                                   &st.c2,
+                                   &st.c3,
+                                   &st.c4,
+                                   &st.y,
+                                   &st.previousInput,
+                                   &st.power,
+                                   &st.envelope,
+                                   &st.bias,
+                                   &st.s0,
+                                   &st.s1};
+    for (int r = 0; r < kRows; ++r)
+        *fields[r] = lanesOf (v[r]);
+    st.sagEnabled = _mm_cmpneq_ps (st.sagEnabled, _mm_setzero_ps());
+
+    const float* in[4];
+    for (int k = 0; k < 4; ++k)
+        in[k] = k < used ? io[k] : io[0];
+    float discard[4];
+    auto out = [&io, &discard, used] (int k, int i) { return k < used ? io[k] + i : discard; };
+
+    // Four samples of each lane at a time, transposed into four steps of all lanes.
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i);
+        __m128 r2 = _mm_loadu_ps (in[2] + i), r3 = _mm_loadu_ps (in[3] + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        r0 = st.step (r0);
+        r1 = st.step (r1);
+        r2 = st.step (r2);
+        r3 = st.step (r3);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (out (0, i), r0);
+        _mm_storeu_ps (out (1, i), r1);
+        _mm_storeu_ps (out (2, i), r2);
+        _mm_storeu_ps (out (3, i), r3);
+    }
+    for (; i < numSamples; ++i)
+    {
+        float wet[4];
+        _mm_storeu_ps (wet, st.step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
+        for (int k = 0; k < used; ++k)
+            io[k][i] = wet[k];
+    }
+
+    float y[4], previous[4], power[4], envelope[4], bias[4], s0[4], s1[4];
+    _mm_storeu_ps (y, st.y);
+    _mm_storeu_ps (previous, st.previousInput);
+    _mm_storeu_ps (power, st.power);
+    _mm_storeu_ps (envelope, st.envelope);
+    _mm_storeu_ps (bias, st.bias);
+    _mm_storeu_ps (s0, st.s0);
+    _mm_storeu_ps (s1, st.s1);
+    for (int k = 0; k < used; ++k)
+    {
+        PowerAmpSimulation& a = *lane[k];
+        a.mfState = y[k];
+        a.mfPreviousInput = previous[k];
+        a.mfEnvelopePower = power[k];
+        a.mfEnvelope = envelope[k];
+        a.mfBias = bias[k];
+        a.mFilterState[0] = s0[k];
+        a.mFilterState[1] = s1[k];
+        a.miRampIndex = (a.miRampIndex + numSamples) % kRampLength;
+        a.mbSwitching = false;
+    }
 }

@@ -26,6 +26,12 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // Up to four stages' blocks at once, each exactly as its own process
+    // would give it: the settled stages (on, no ramp or filter crossfade
+    // moving, not switching) run side by side in the lanes of SSE registers,
+    // any other through its own process. count is 1 to 4; a null stage or
+    // buffer is skipped.
+    static void processLanes (PowerAmpSimulation* const stages[], float* const samples[], int count, int numSamples);
 
     void recompute (bool immediate);
     // Moves the value read at position to `to` in exactly 512 samples (all
@@ -67,6 +73,10 @@ public:
     float mRamps[5][kRampLength + 1]{};
     // Samples until every ramp's ring holds only its target.
     int miRampSamplesLeft = 0;
+
+    // Whether process would take the steady path alone: on, not switching,
+    // no ramp or filter crossfade moving.
+    bool isSettled() const { return mbOn && !mbSwitching && miRampSamplesLeft == 0 && miFilterFade == 0; }
 
 private:
     // Samples from to to - 1 of a block; kMoving reads the ramp rings and

@@ -3,9 +3,11 @@
 #include "core/RelaxedFloat.h"
 #include "dsp/AnalogBiquad.h"
 #include "dsp/ChannelHost.h"
+#include "dsp/StageLanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -463,5 +465,124 @@ void SixBandEqualizer::processSteady (float* samples, int numSamples)
         mState1[b] = s1[b];
         mState2[b] = s2[b];
         mbBandSwitching[b] = false;
+    }
+}
+
+bool SixBandEqualizer::isSettled() const
+{
+    if (!mbOn || mbSwitching)
+        return false;
+    for (int b = 0; b < kNumEqBands; ++b)
+        if (!mbBandOn[b] || mbBandSwitching[b] || mbCoefPending[b])
+            return false;
+    return true;
+}
+
+namespace
+{
+// Six sections in series, one equaliser per lane: the operations of
+// runSection and flushState in their order, so each lane is bit-identical to
+// its equaliser run alone.
+struct EqualizerLanes
+{
+    __m128 coef[kNumEqBands][5];
+    __m128 s1[kNumEqBands], s2[kNumEqBands];
+
+    __m128 step (__m128 x)
+    {
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 smallest = _mm_set1_ps (std::numeric_limits<float>::min());
+        for (int b = 0; b < kNumEqBands; ++b)
+        {
+            const __m128* c = coef[b];
+            const __m128 y = _mm_add_ps (_mm_mul_ps (c[0], x), s1[b]);
+            const __m128 n1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c[1], x), _mm_mul_ps (c[3], y)), s2[b]);
+            const __m128 n2 = _mm_sub_ps (_mm_mul_ps (c[2], x), _mm_mul_ps (c[4], y));
+            const __m128 sunk =
+                _mm_and_ps (_mm_cmpneq_ps (n1, _mm_setzero_ps()), _mm_cmple_ps (_mm_and_ps (n1, magnitude), smallest));
+            s1[b] = _mm_andnot_ps (sunk, n1);
+            s2[b] = _mm_andnot_ps (sunk, n2);
+            x = y;
+        }
+        return x;
+    }
+};
+} // namespace
+
+void SixBandEqualizer::processLanes (SixBandEqualizer* const equalizers[], float* const samples[], int count,
+                                     int numSamples)
+{
+    if (equalizers == nullptr || samples == nullptr || numSamples <= 0)
+        return;
+
+    // The settled equalisers go into lanes; the rest run on their own.
+    SixBandEqualizer* lane[StageLanes::kLanes] = {};
+    float* io[StageLanes::kLanes] = {};
+    const int used = StageLanes::sortIntoLanes (equalizers, samples, count, numSamples, lane, io);
+    if (used == 0)
+        return;
+
+    // A lane beyond the equalisers repeats the first one and writes to scratch only.
+    EqualizerLanes st;
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
+        float c[5][4], s1[4], s2[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            SixBandEqualizer& e = *lane[k < used ? k : 0];
+            clearIfNotFinite (e.mState1[b], e.mState2[b]);
+            clearIfNotFinite (e.mNewState1[b], e.mNewState2[b]);
+            for (int j = 0; j < 5; ++j)
+                c[j][k] = e.mCoef[b][j];
+            s1[k] = e.mState1[b];
+            s2[k] = e.mState2[b];
+        }
+        for (int j = 0; j < 5; ++j)
+            st.coef[b][j] = _mm_loadu_ps (c[j]);
+        st.s1[b] = _mm_loadu_ps (s1);
+        st.s2[b] = _mm_loadu_ps (s2);
+    }
+
+    const float* in[4];
+    for (int k = 0; k < 4; ++k)
+        in[k] = k < used ? io[k] : io[0];
+    float discard[4];
+    auto out = [&io, &discard, used] (int k, int i) { return k < used ? io[k] + i : discard; };
+
+    // Four samples of each lane at a time, transposed into four steps of all lanes.
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i);
+        __m128 r2 = _mm_loadu_ps (in[2] + i), r3 = _mm_loadu_ps (in[3] + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        r0 = st.step (r0);
+        r1 = st.step (r1);
+        r2 = st.step (r2);
+        r3 = st.step (r3);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (out (0, i), r0);
+        _mm_storeu_ps (out (1, i), r1);
+        _mm_storeu_ps (out (2, i), r2);
+        _mm_storeu_ps (out (3, i), r3);
+    }
+    for (; i < numSamples; ++i)
+    {
+        float wet[4];
+        _mm_storeu_ps (wet, st.step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
+        for (int k = 0; k < used; ++k)
+            io[k][i] = wet[k];
+    }
+
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
+        float s1[4], s2[4];
+        _mm_storeu_ps (s1, st.s1[b]);
+        _mm_storeu_ps (s2, st.s2[b]);
+        for (int k = 0; k < used; ++k)
+        {
+            lane[k]->mState1[b] = s1[k];
+            lane[k]->mState2[b] = s2[k];
+        }
     }
 }

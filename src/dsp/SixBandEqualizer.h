@@ -30,6 +30,12 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // Up to four equalisers' blocks at once, each exactly as its own process
+    // would give it: the settled ones (on, every band on with no redesign
+    // waiting, nothing switching) run side by side in the lanes of SSE
+    // registers, any other through its own process. count is 1 to 4; a null
+    // equaliser or buffer is skipped.
+    static void processLanes (SixBandEqualizer* const equalizers[], float* const samples[], int count, int numSamples);
 
     // Applies a mode's band frequencies, shapes, Qs and (guitar, bass) band
     // switches; a mode outside 0 to 2 changes nothing. With redesign every
@@ -71,6 +77,9 @@ public:
     int miMode = kModeGuitar;
     bool mbOn = false;
     bool mbSwitching = false;
+
+    // Whether process would take processSteady for the next block.
+    bool isSettled() const;
 
 private:
     // A block with every band on and settled and the stage not switching.

@@ -199,7 +199,121 @@ void spectrumProducts_sse (const float* x, const float* h, float* s, int d, floa
     finishRealBins (s, d, dc, nyquist, scale);
 }
 #endif
+
+// x interleaved: a = Re, xi = Im = -b, so a c - b e = a c + xi e and
+// a e + b c = a e - xi c, the same roundings.
+template <bool accumulate>
+void interleavedProducts_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    const int half = d / 2;
+    const float dc = accumulate ? s[0] + x[0] * h[0] : x[0] * h[0];
+    const float nyquist = accumulate ? s[d] + x[d] * h[half] : x[d] * h[half];
+    const bool last = scale != 0.0f;
+    for (int k = 1; k < half; ++k)
+    {
+        const float a = x[2 * k], xi = x[2 * k + 1], c = h[k], e = h[half + k];
+        float re = a * c + xi * e;
+        float im = a * e - xi * c;
+        if (accumulate)
+        {
+            re = s[2 * k] + re;
+            im = s[2 * k + 1] + im;
+        }
+        s[2 * k] = last ? re * scale : re;
+        s[2 * k + 1] = last ? im * -scale : im;
+    }
+    finishRealBins (s, d, dc, nyquist, scale);
+}
+
+#if defined(__SSE__)
+template <bool accumulate>
+void interleavedProducts_sse (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    const int half = d / 2;
+    if (half % 4 != 0)
+    {
+        interleavedProducts_fpu<accumulate> (x, h, s, d, scale);
+        return;
+    }
+    const float dc = accumulate ? s[0] + x[0] * h[0] : x[0] * h[0];
+    const float nyquist = accumulate ? s[d] + x[d] * h[half] : x[d] * h[half];
+    const bool last = scale != 0.0f;
+    const __m128 positive = _mm_set1_ps (scale);
+    const __m128 negative = _mm_set1_ps (-scale);
+    // Bin 0's lane is set by finishRealBins, as in the split form.
+    for (int k = 0; k < half; k += 4)
+    {
+        const __m128 xlo = _mm_loadu_ps (x + 2 * k);
+        const __m128 xhi = _mm_loadu_ps (x + 2 * k + 4);
+        const __m128 a = _mm_shuffle_ps (xlo, xhi, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 xi = _mm_shuffle_ps (xlo, xhi, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 c = _mm_loadu_ps (h + k);
+        const __m128 e = _mm_loadu_ps (h + half + k);
+        __m128 re = _mm_add_ps (_mm_mul_ps (a, c), _mm_mul_ps (xi, e));
+        __m128 im = _mm_sub_ps (_mm_mul_ps (a, e), _mm_mul_ps (xi, c));
+        if (accumulate)
+        {
+            const __m128 lo = _mm_loadu_ps (s + 2 * k);
+            const __m128 hi = _mm_loadu_ps (s + 2 * k + 4);
+            re = _mm_add_ps (_mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)), re);
+            im = _mm_add_ps (_mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)), im);
+        }
+        if (last)
+        {
+            re = _mm_mul_ps (re, positive);
+            im = _mm_mul_ps (im, negative);
+        }
+        _mm_storeu_ps (s + 2 * k, _mm_unpacklo_ps (re, im));
+        _mm_storeu_ps (s + 2 * k + 4, _mm_unpackhi_ps (re, im));
+    }
+    finishRealBins (s, d, dc, nyquist, scale);
+}
+#endif
 } // namespace
+
+void spectrumMultiplyInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    interleavedProducts_fpu<false> (x, h, s, d, scale);
+}
+
+void spectrumMultiplyAccumulateInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    interleavedProducts_fpu<true> (x, h, s, d, scale);
+}
+
+void spectrumMultiplyInterleaved_sse (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+#if defined(__SSE__)
+    interleavedProducts_sse<false> (x, h, s, d, scale);
+#else
+    interleavedProducts_fpu<false> (x, h, s, d, scale);
+#endif
+}
+
+void spectrumMultiplyAccumulateInterleaved_sse (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+#if defined(__SSE__)
+    interleavedProducts_sse<true> (x, h, s, d, scale);
+#else
+    interleavedProducts_fpu<true> (x, h, s, d, scale);
+#endif
+}
+
+void spectrumMultiplyInterleaved (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    if (giSseLevel != 0)
+        spectrumMultiplyInterleaved_sse (x, h, s, d, scale);
+    else
+        spectrumMultiplyInterleaved_fpu (x, h, s, d, scale);
+}
+
+void spectrumMultiplyAccumulateInterleaved (const float* x, const float* h, float* s, int d, float scale) noexcept
+{
+    if (giSseLevel != 0)
+        spectrumMultiplyAccumulateInterleaved_sse (x, h, s, d, scale);
+    else
+        spectrumMultiplyAccumulateInterleaved_fpu (x, h, s, d, scale);
+}
 
 void spectrumMultiply_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept
 {

@@ -46,3 +46,17 @@ void spectrumMultiplyAccumulate_sse (const float* x, const float* h, float* s, i
 
 void spectrumMultiply (const float* x, const float* h, float* s, int d, float scale) noexcept;
 void spectrumMultiplyAccumulate (const float* x, const float* h, float* s, int d, float scale) noexcept;
+
+// The same with x in FFTW's interleaved layout (FFT_float::
+// forwardTransformInterleaved, d + 2 floats: bin k's real part and its
+// imaginary part, not negated, at 2k and 2k + 1): bit for bit the split
+// forms' results for the split x of the same transform, since subtracting a
+// negated product is adding it.
+void spectrumMultiplyInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulateInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
+
+void spectrumMultiplyInterleaved_sse (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulateInterleaved_sse (const float* x, const float* h, float* s, int d, float scale) noexcept;
+
+void spectrumMultiplyInterleaved (const float* x, const float* h, float* s, int d, float scale) noexcept;
+void spectrumMultiplyAccumulateInterleaved (const float* x, const float* h, float* s, int d, float scale) noexcept;

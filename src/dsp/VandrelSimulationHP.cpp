@@ -231,12 +231,14 @@ void VandrelSimulationHP::prepare()
     float* inverseOut[kNumSlots] = {};
     float* overlap[kNumSlots] = {};
     float* inputSpectra[kNumKernels] = {};
-    ok = allocFloatBuffer (dryOut, n) && ok;
-    ok = allocFloatBuffer (dryHistory, n) && ok;
+    // A convolved block is at most n - 1792 samples long; the dry history
+    // holds only its last kMaxDryDelay samples.
+    ok = allocFloatBuffer (dryOut, std::max (1, n - kImpulseLength)) && ok;
+    ok = allocFloatBuffer (dryHistory, kMaxDryDelay) && ok;
     for (int k = 0; k < kNumKernels; ++k)
     {
         ok = allocFloatBuffer (input[k], n) && ok;
-        ok = allocFloatBuffer (inputSpectra[k], n) && ok;
+        ok = allocFloatBuffer (inputSpectra[k], n + 2) && ok;
     }
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
@@ -632,7 +634,7 @@ void VandrelSimulationHP::notifyImpulseUpdated()
 void VandrelSimulationHP::processDelayedDry (const float* input, int n)
 {
     // mpDryOut[k] = the input delayed by D samples; the history holds the
-    // previous kMaxDryDelay input samples, oldest first. Requires n <= N.
+    // previous kMaxDryDelay input samples, oldest first. Requires n <= N - 1792.
     const int delay = dryDelayForRate (getHostSampleRate());
     const float* history = mpDryHistory;
     const int fromHistory = std::min (delay, n);
@@ -679,29 +681,32 @@ const ConvolutionScratch* VandrelSimulationHP::sharedScratch() const noexcept
     return scratch != nullptr && scratch->covers (miFftSize) ? scratch : nullptr;
 }
 
-FFT_Real_Lib::FFT_float* VandrelSimulationHP::fftFor (int sizeIndex) const noexcept
-{
-    if (mpFftSet != nullptr)
-        return mpFftSet->getFft (sizeIndex);
-    const auto* scratch = sharedScratch();
-    return scratch != nullptr ? scratch->getFft (sizeIndex) : nullptr;
-}
-
-float* VandrelSimulationHP::inverseOutFor (int slot) const noexcept
-{
-    if (mpFftSet != nullptr)
-        return mpInverseOut[slot];
-    const auto* scratch = sharedScratch();
-    return scratch != nullptr ? scratch->getInverseOut (slot) : nullptr;
-}
-
-bool VandrelSimulationHP::hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept
+VandrelSimulationHP::BlockTransforms VandrelSimulationHP::blockTransformsFor (int n, int fftSize,
+                                                                              int sizeIndex) const noexcept
 {
     if (sizeIndex < 0 || sizeIndex >= (int)mKernelSets.size())
-        return false;
+        return {};
     const auto& set = mKernelSets[(size_t)sizeIndex];
-    return set.isComplete() && set.miSize == fftSize && n >= 1 && n + kImpulseLength <= fftSize &&
-           fftFor (sizeIndex) != nullptr && fftFor (sizeIndex)->isValid() && inverseOutFor (0) != nullptr;
+    if (!set.isComplete() || set.miSize != fftSize || n < 1 || n + kImpulseLength > fftSize)
+        return {};
+    // One look at the host's scratch for the whole block.
+    BlockTransforms transforms;
+    if (mpFftSet != nullptr)
+    {
+        transforms.fft = mpFftSet->getFft (sizeIndex);
+        for (int slot = 0; slot < kNumSlots; ++slot)
+            transforms.inverseOut[slot] = mpInverseOut[slot];
+    }
+    else if (const auto* scratch = sharedScratch())
+    {
+        transforms.fft = scratch->getFft (sizeIndex);
+        for (int slot = 0; slot < kNumSlots; ++slot)
+            transforms.inverseOut[slot] = scratch->getInverseOut (slot);
+    }
+    if (transforms.fft == nullptr || !transforms.fft->isValid() || transforms.inverseOut[0] == nullptr ||
+        transforms.inverseOut[1] == nullptr)
+        return {};
+    return transforms;
 }
 
 void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers)
@@ -732,7 +737,7 @@ void VandrelSimulationHP::transformInput (float* buffer, int n, FFT_Real_Lib::FF
         if (miInputExtent[k] > n)
             std::memset (mpInput[k] + n, 0, sizeof (float) * (size_t)(miInputExtent[k] - n));
         miInputExtent[k] = n;
-        fft.forwardTransform (mpInput[k], mpInputSpectra[k]);
+        fft.forwardTransformInterleaved (mpInput[k], mpInputSpectra[k]);
     }
 }
 
@@ -762,14 +767,15 @@ void VandrelSimulationHP::computeInputSpectra (float* buffer, int n, int sizeInd
     if (sizeIndex < 0 || sizeIndex >= (int)mKernelSets.size())
         return;
     const int d = mKernelSets[(size_t)sizeIndex].miSize;
-    if (!hasKernelSetFor (n, d, sizeIndex))
+    const BlockTransforms transforms = blockTransformsFor (n, d, sizeIndex);
+    if (transforms.fft == nullptr)
     {
         mbInputSpectraValid = false;
         return;
     }
 
     const bool anyOverload = mpHost != nullptr && mpHost->isOverloadOnInAnyChannel();
-    transformInput (buffer, n, *fftFor (sizeIndex), anyOverload);
+    transformInput (buffer, n, *transforms.fft, anyOverload);
     mbInputSpectraValid = true;
 }
 
@@ -791,12 +797,13 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     }
 
     // 2. A block this engine has no kernels for passes unchanged.
-    if (!hasKernelSetFor (n, fftSize, sizeIndex))
+    const BlockTransforms transforms = blockTransformsFor (n, fftSize, sizeIndex);
+    if (transforms.fft == nullptr)
         return;
 
     const int d = fftSize;
     const KernelSpectraSet& set = mKernelSets[(size_t)sizeIndex];
-    FFT_Real_Lib::FFT_float& fft = *fftFor (sizeIndex);
+    FFT_Real_Lib::FFT_float& fft = *transforms.fft;
     const bool overload = mfOverload != 0.0f; // NaN counts as on
     takePublishedBank();
     const bool newImpulse = miIncomingBank >= 0;
@@ -816,7 +823,7 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
         mbTailsStale = false;
     }
 
-    // 4. Input spectra.
+    // 4. Input spectra (interleaved; the kernels are in the split layout).
     if (sharedSpectra == nullptr)
     {
         transformInput (buffer, n, fft, overload);
@@ -832,15 +839,15 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     {
         if (overload)
         {
-            spectrumMultiply (sharedSpectra[0], set.get (bank, 0), spectrum, d, 0.0f);
-            spectrumMultiplyAccumulate (sharedSpectra[1], set.get (bank, 1), spectrum, d, 0.0f);
-            spectrumMultiplyAccumulate (sharedSpectra[2], set.get (bank, 2), spectrum, d, scale);
+            spectrumMultiplyInterleaved (sharedSpectra[0], set.get (bank, 0), spectrum, d, 0.0f);
+            spectrumMultiplyAccumulateInterleaved (sharedSpectra[1], set.get (bank, 1), spectrum, d, 0.0f);
+            spectrumMultiplyAccumulateInterleaved (sharedSpectra[2], set.get (bank, 2), spectrum, d, scale);
         }
         else
         {
-            spectrumMultiply (sharedSpectra[0], set.get (bank, 0), spectrum, d, scale);
+            spectrumMultiplyInterleaved (sharedSpectra[0], set.get (bank, 0), spectrum, d, scale);
         }
-        fft.inverseTransformSpectrum (inverseOutFor (slot));
+        fft.inverseTransformSpectrum (transforms.inverseOut[slot]);
     };
 
     // 6. Overlap-add. The first block that convolves a new impulse continues
@@ -852,10 +859,10 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     {
         convolve (o, incomingBank);
         const float* previous = miSwitchWait == -1 ? mpOverlap[s] : mpOverlap[o];
-        overlapAdd (inverseOutFor (o), previous, mpOverlap[o], shift, n);
+        overlapAdd (transforms.inverseOut[o], previous, mpOverlap[o], shift, n);
     }
     convolve (s, activeBank);
-    overlapAdd (inverseOutFor (s), mpOverlap[s], mpOverlap[s], shift, n);
+    overlapAdd (transforms.inverseOut[s], mpOverlap[s], mpOverlap[s], shift, n);
 
     // 7.
     if (newImpulse && miSwitchWait == -1)

@@ -154,7 +154,7 @@ public:
     // Members. The channel management and block processing read
     // mbNewImpulseReady, mbInputSpectraValid and mpInputSpectra; the preset
     // loader sets mbSuspended.
-    float* mpDryOut = nullptr;     // the delayed dry block
+    float* mpDryOut = nullptr;     // the delayed dry block, N - 1792 samples
     float* mpDryHistory = nullptr; // the last kMaxDryDelay input samples, oldest first
     std::unique_ptr<ImpulseThread> mpImpulseThread;
     mutable std::mutex mEngineLock;
@@ -186,6 +186,8 @@ public:
     std::unique_ptr<FftSetBySize> mpFftSet;
     float* mpInverseOut[kNumSlots] = {};
     float* mpOverlap[kNumSlots] = {};
+    // The spectra of x, x^2, x^3 in FFTW's interleaved layout (N + 2 floats),
+    // read by the products as they are: no split pass per block.
     float* mpInputSpectra[kNumKernels] = {};
     // A delivered impulse not yet switched in (published or incoming).
     std::atomic<bool> mbNewImpulseReady{false};
@@ -221,7 +223,14 @@ private:
     // Builds x (and x^2, x^3 when withPowers) from buffer and transforms them
     // into mpInputSpectra.
     void transformInput (float* buffer, int n, FFT_Real_Lib::FFT_float& fft, bool withPowers);
-    bool hasKernelSetFor (int n, int fftSize, int sizeIndex) const noexcept;
+    // The transform and inverse buffers of a block of n samples at a size
+    // index, all null when the engine has no kernels or transforms for it.
+    struct BlockTransforms
+    {
+        FFT_Real_Lib::FFT_float* fft = nullptr;
+        float* inverseOut[kNumSlots] = {};
+    };
+    BlockTransforms blockTransformsFor (int n, int fftSize, int sizeIndex) const noexcept;
     void processDelayedDry (const float* input, int n);
     void bypassWithDelayedDry (float* buffer, int n);
     int getHostBlockSize() const;
@@ -229,10 +238,6 @@ private:
     void notifyImpulseUpdated();
     // The host's shared scratch when it serves this engine's FFT sizes.
     const ConvolutionScratch* sharedScratch() const noexcept;
-    // The transform and a slot's inverse buffer a block uses: the shared
-    // scratch's, or the engine's own.
-    FFT_Real_Lib::FFT_float* fftFor (int sizeIndex) const noexcept;
-    float* inverseOutFor (int slot) const noexcept;
     void releaseBuffers();
     // The bank state of freshly prepared, silent kernel sets.
     void resetBanks() noexcept;

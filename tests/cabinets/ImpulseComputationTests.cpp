@@ -233,13 +233,13 @@ TEST_F (ImpulseComputationTest, OverloadZeroSilencesKernelsOneAndTwoOnly)
 
     for (int k = 1; k < 3; ++k)
     {
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (computation.getFinalKernel (k)[i], 0.0f) << "kernel " << k;
         for (int entry = 0; entry < computation.getNumSpectra(); ++entry)
             for (int i = 0; i < FftSetBySize::kMinSize << entry; ++i)
                 ASSERT_EQ (computation.getSpectrum (k, entry)[i], 0.0f) << "kernel " << k << " entry " << entry;
     }
-    for (int i = 0; i < 4096; ++i)
+    for (int i = 0; i < 2048; ++i)
         ASSERT_EQ (computation.getFinalKernel (0)[i], loud.getFinalKernel (0)[i]) << i;
 }
 
@@ -505,7 +505,7 @@ TEST_F (ImpulseComputationTest, SilentSpectralKernelsGiveSilenceNotNaN)
         ASSERT_EQ (silent.computeImpulse (request, 88200.0), Outcome::finished);
         for (int k = 0; k < 3; ++k)
         {
-            for (int i = 0; i < 4096; ++i)
+            for (int i = 0; i < 2048; ++i)
                 ASSERT_EQ (silent.getFinalKernel (k)[i], 0.0f) << "kernel " << k << " sample " << i;
             for (int entry = 0; entry < 2; ++entry)
                 for (int i = 0; i < (2048 << entry); ++i)
@@ -587,7 +587,7 @@ TEST_F (ImpulseComputationTest, SpectraAtEverySizeAreTransformsOfTheFinishedKern
     for (int k = 0; k < 3; ++k)
     {
         const float* kernel = computation.getFinalKernel (k);
-        for (int i = 1792; i < 8192; ++i)
+        for (int i = 1792; i < 2048; ++i)
             ASSERT_EQ (kernel[i], 0.0f);
         for (int entry = 0; entry < 3; ++entry)
         {
@@ -723,7 +723,7 @@ TEST (ImpulseComputationSharedBank, KernelsFromASharedBankAreThoseOfAPrivateUnpa
             for (int k = 0; k < 3; ++k)
             {
                 EXPECT_EQ (
-                    std::memcmp (computation->getFinalKernel (k), reference.getFinalKernel (k), sizeof (float) * 8192),
+                    std::memcmp (computation->getFinalKernel (k), reference.getFinalKernel (k), sizeof (float) * 2048),
                     0)
                     << "kernel " << k;
                 for (int i = 0; i < reference.getNumSpectra(); ++i)

@@ -458,6 +458,132 @@ INSTANTIATE_TEST_SUITE_P (
     });
 
 //==============================================================================
+// The channels run in groups of four (power amplifiers and equalisers side by
+// side in SSE lanes) give the processor's output bit for bit as channels run
+// one at a time: 20 channels with every stage on and Overload on, while
+// channels switch, mute and solo, ramps and filter crossfades move, the power
+// amplifiers are linked and unlinked and the last channels are removed.
+struct LaneCase
+{
+    double rate;
+    bool mono;
+};
+
+class BlockProcessingLanes : public BlockProcessing, public ::testing::WithParamInterface<LaneCase>
+{
+protected:
+    std::vector<std::vector<float>> renderStrip (bool lanes)
+    {
+        recreateProcessor();
+        useBuiltInCatalogue();
+        auto& p = processor();
+        if (GetParam().mono)
+        {
+            auto layout = p.getBusesLayout();
+            layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            EXPECT_TRUE (p.setBusesLayout (layout));
+        }
+        constexpr int kChannels = 20;
+        p.setNumChannels (kChannels, false);
+        auto set = [&p] (int c, int d, float v) { p.setParameter (hostIndexOf (c, d), v); };
+        for (int c = 0; c < kChannels; ++c)
+        {
+            for (int d : {kDescChannelOnOff, kDescPowerAmpOnOff, kDescMikingOnOff, kDescEqOnOff, kDescExciterOnOff,
+                          kDescCompOnOff, kDescReverbOnOff})
+                set (c, d, 1.0f);
+            set (c, kDescMikingOverload, 0.5f);
+            set (c, kDescPowerAmpModel, ((float)(c % 8) + 0.5f) / 8.0f);
+            set (c, kDescPowerAmpVolume, 0.5f + 0.025f * (float)c);
+            set (c, kDescEqMode, 0.5f * (float)(c % 3));
+            for (int b = 0; b < kNumEqBands; ++b)
+                set (c, kDescEqGain0 + b, (b + c) % 2 == 0 ? 0.8f : 0.3f);
+            set (c, kDescCompThreshold, 0.2f);
+            set (c, kDescReverbDryWet, 0.3f);
+        }
+        p.setRateAndBufferSizeDetails (GetParam().rate, 128);
+        p.prepareToPlay (GetParam().rate, 128);
+        p.mbChannelsInLanes = lanes;
+        EXPECT_NE (p.mpLaneBuffer[0], nullptr);
+
+        const int total = 9000;
+        std::vector<std::vector<float>> out{bandLimitedSignal (total), bandLimitedSignal (total, 1.3)};
+        if (GetParam().mono)
+            out.pop_back();
+        juce::MidiBuffer midi;
+        static constexpr int kLengths[] = {128, 127, 1, 64, 128, 300, 7, 128};
+        int at = 0;
+        for (int block = 0; at < total; ++block)
+        {
+            switch (block)
+            {
+                case 3:
+                    set (5, kDescChannelOnOff, 0.0f);
+                    set (9, kDescPowerAmpVolume, 0.95f); // a ramp
+                    break;
+                case 6:
+                    set (5, kDescChannelOnOff, 1.0f);
+                    set (2, kDescPowerAmpModel, 0.9f); // a ramp and a filter crossfade
+                    set (4, kDescEqGain0 + 2, 0.1f);   // a band redesign
+                    break;
+                case 9:
+                    p.mfVandrelParam[hostIndexOf (3, kDescChannelMute)] = 1.0f;
+                    set (7, kDescPowerAmpOnOff, 0.0f); // its cabinet may now share input transforms
+                    set (8, kDescPowerAmpOnOff, 0.0f);
+                    set (10, kDescEqOnOff, 0.0f);
+                    break;
+                case 12:
+                    p.mfVandrelParam[hostIndexOf (6, kDescChannelSolo)] = 1.0f;
+                    set (1, kDescChannelPan, 0.2f);
+                    set (1, kDescChannelVolume, 0.6f);
+                    break;
+                case 15:
+                    p.mfVandrelParam[hostIndexOf (6, kDescChannelSolo)] = 0.0f;
+                    p.setPowerAmpLink (true, false);
+                    break;
+                case 19:
+                    p.setPowerAmpLink (false, false);
+                    set (7, kDescPowerAmpOnOff, 1.0f);
+                    set (10, kDescEqOnOff, 1.0f);
+                    break;
+                case 23:
+                    setChannelCount (15); // the last channels fade out, and an odd one
+                    break;
+                default:
+                    break;
+            }
+            const int n = juce::jmin (kLengths[block % (int)std::size (kLengths)], total - at);
+            std::vector<float*> pointers;
+            for (auto& channel : out)
+                pointers.push_back (channel.data() + at);
+            juce::AudioBuffer<float> buffer (pointers.data(), (int)out.size(), n);
+            p.processBlock (buffer, midi);
+            at += n;
+        }
+        return out;
+    }
+};
+
+TEST_P (BlockProcessingLanes, ChannelsInLanesGiveTheOutputOfChannelsOneAtATime)
+{
+    const auto reference = renderStrip (false);
+    const auto lanes = renderStrip (true);
+    ASSERT_EQ (reference.size(), lanes.size());
+    for (size_t side = 0; side < reference.size(); ++side)
+    {
+        ASSERT_EQ (reference[side].size(), lanes[side].size());
+        EXPECT_EQ (std::memcmp (reference[side].data(), lanes[side].data(), reference[side].size() * sizeof (float)), 0)
+            << "side " << side;
+        EXPECT_GT (*std::max_element (reference[side].begin(), reference[side].end()), 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates, BlockProcessingLanes,
+    ::testing::Values (LaneCase{48000.0, false}, LaneCase{96000.0, true}, LaneCase{192000.0, false}),
+    [] (const ::testing::TestParamInfo<LaneCase>& p)
+    { return juce::String ((int)p.param.rate).toStdString() + (p.param.mono ? "Mono" : "Stereo"); });
+
+//==============================================================================
 // Denormal numbers are flushed on the host's audio thread: processBlock sets
 // the mode itself, since the mode is per thread and the constructor runs on
 // the message thread.

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/ParameterTables.h"
@@ -232,5 +234,85 @@ TEST (ExciterFilter, ProcessDoesNotAllocate)
         exciter.process (block.data(), n);
     EXPECT_EQ (guard.getNumAllocations(), 0);
     EXPECT_EQ (guard.getNumDeallocations(), 0);
+}
+
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& x)
+{
+    std::vector<std::uint32_t> bits (x.size());
+    std::memcpy (bits.data(), x.data(), x.size() * sizeof (float));
+    return bits;
+}
+
+// Up to four exciters in lanes give, bit for bit, what each gives on its own,
+// while others of the group ramp a gain, switch, or take a state below the
+// normal range; a missing exciter or buffer is skipped.
+TEST (ExciterFilterLanes, EachLaneIsBitIdenticalToItsExciterAlone)
+{
+    const float gains[4][2] = {{0.7f, 0.6f}, {0.0f, 1.0f}, {1.0f, 0.2f}, {0.4f, 0.0f}};
+    const int blocks[] = {256, 1, 3, 5, 128, 255, 512, 7, 64, 4};
+    for (int count = 1; count <= 4; ++count)
+    {
+        SCOPED_TRACE (count);
+        std::vector<ExciterFilter> alone, lanes;
+        for (int j = 0; j < count; ++j)
+        {
+            alone.push_back (makeExciter (96000.0, gains[j][0], gains[j][1], true));
+            lanes.push_back (makeExciter (96000.0, gains[j][0], gains[j][1], true));
+        }
+        unsigned seed = 3;
+        for (int round = 0; round < 30; ++round)
+        {
+            const int n = blocks[(size_t)round % std::size (blocks)];
+            const size_t changed = (size_t)(round / 3 % count);
+            for (auto* group : {&alone, &lanes})
+            {
+                auto& e = (*group)[changed];
+                if (round % 3 == 0)
+                    e.parameterChanged (kDescExciterHighGain, 0.03f * (float)round);
+                else if (round % 9 == 4)
+                    e.parameterChanged (kDescExciterOnOff, round % 18 == 4 ? 0.0f : 1.0f);
+                else if (round % 9 == 8)
+                    e.mfState1 = e.mfState2 = 1.0e-39f;
+            }
+
+            std::vector<std::vector<float>> in, out;
+            float* pointers[4] = {};
+            ExciterFilter* exciters[4] = {};
+            for (int j = 0; j < count; ++j)
+            {
+                in.push_back (TestSignals::randomSignal (n, seed++, 0.8f));
+                out.push_back (in.back());
+            }
+            for (int j = 0; j < count; ++j)
+            {
+                pointers[j] = out[(size_t)j].data();
+                exciters[j] = &lanes[(size_t)j];
+                alone[(size_t)j].process (in[(size_t)j].data(), n);
+            }
+            {
+                AllocationGuard guard;
+                ExciterFilter::processLanes (exciters, pointers, count, n);
+                EXPECT_EQ (guard.getNumAllocations(), 0);
+            }
+            for (int j = 0; j < count; ++j)
+            {
+                ASSERT_EQ (bitsOf (in[(size_t)j]), bitsOf (out[(size_t)j])) << "lane " << j << " round " << round;
+                ASSERT_EQ (bitsOf ({alone[(size_t)j].mfState1, alone[(size_t)j].mfState2}),
+                           bitsOf ({lanes[(size_t)j].mfState1, lanes[(size_t)j].mfState2}));
+            }
+        }
+    }
+
+    ExciterFilter first = makeExciter (96000.0, 0.7f, 0.6f, true), reference = first;
+    const auto x = TestSignals::randomSignal (300, 11u);
+    auto a = x, expected = x, untouched = x;
+    float* pointers[3] = {a.data(), untouched.data(), nullptr};
+    ExciterFilter* exciters[3] = {&first, nullptr, &reference};
+    ExciterFilter::processLanes (exciters, pointers, 3, 300);
+    ExciterFilter::processLanes (nullptr, pointers, 3, 300);
+    ExciterFilter::processLanes (exciters, nullptr, 3, 300);
+    reference.process (expected.data(), 300);
+    EXPECT_EQ (bitsOf (a), bitsOf (expected));
+    EXPECT_EQ (untouched, x);
 }
 } // namespace

@@ -2,7 +2,9 @@
 // checked against a naive DFT, and the fixed 2048-point inverse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dsp/FFT_Real_Lib.h"
@@ -184,10 +186,91 @@ TEST (FFTRealLib, InvalidLengthsGiveAnObjectThatTouchesNothing)
     EXPECT_EQ (maxAbs (out), 5.0);
 }
 
+// The padded transform is the plain one of the zero-padded input, bit for
+// bit, whatever the plan's array held before (a longer input, an inverse).
+TEST (FFTRealLib, PaddedForwardIsTheForwardOfTheZeroPaddedInput)
+{
+    struct Case
+    {
+        int length;
+        int count;
+    };
+    for (const Case& c : {Case{2048, 2048}, Case{4096, 2048}, Case{8192, 1792}, Case{4096, 0}, Case{2048, 5000}})
+    {
+        FFT_float fft (c.length);
+        const auto x = randomSignal (std::max (c.length, c.count), 23u);
+        std::vector<float> padded (x.begin(), x.begin() + std::min (c.length, c.count));
+        padded.resize ((size_t)c.length, 0.0f);
+        std::vector<float> expected ((size_t)c.length), out ((size_t)c.length, 7.0f), scratch ((size_t)c.length);
+        fft.forwardTransform (padded.data(), expected.data());
+
+        // Leave other data in the object's arrays first.
+        fft.forwardTransform (x.data(), scratch.data());
+        fft.inverseTransform (scratch.data(), scratch.data());
+        fft.forwardTransformPadded (x.data(), c.count, out.data());
+        EXPECT_EQ (std::memcmp (out.data(), expected.data(), sizeof (float) * (size_t)c.length), 0)
+            << c.length << " from " << c.count;
+    }
+}
+
+// The interleaved forward transform is the split one before its layout
+// change, bit for bit, from arrays FFTW can use directly or not.
+TEST (FFTRealLib, InterleavedForwardHoldsTheSplitValues)
+{
+    for (const int offset : {0, 1})
+    {
+        SCOPED_TRACE (offset);
+        const int n = 4096, half = n / 2;
+        FFT_float fft (n);
+        const auto x = randomSignal (n + 1, 41u);
+        std::vector<float> split ((size_t)n), room ((size_t)n + 3, 5.0f);
+        fft.forwardTransform (x.data() + offset, split.data());
+        float* interleaved = room.data() + offset;
+        fft.forwardTransformInterleaved (x.data() + offset, interleaved);
+        EXPECT_EQ (interleaved[0], split[0]);
+        EXPECT_EQ (interleaved[1], 0.0f);
+        EXPECT_EQ (interleaved[n], split[(size_t)half]);
+        EXPECT_EQ (interleaved[n + 1], 0.0f);
+        for (int k = 1; k < half; ++k)
+        {
+            ASSERT_EQ (interleaved[2 * k], split[(size_t)k]) << k;
+            ASSERT_EQ (-interleaved[2 * k + 1], split[(size_t)(half + k)]) << k;
+        }
+    }
+}
+
+// An object planned for one direction: that direction as a full object's,
+// the other one silence.
+TEST (FFTRealLib, OneDirectionObjectsTransformOnlyThatWay)
+{
+    using FFT_Real_Lib::Directions;
+    FFT_float full (4096);
+    FFT_float forward (4096, FFT_Real_Lib::kDefaultPlanning, Directions::forwardOnly);
+    FFT_float inverse (4096, FFT_Real_Lib::kDefaultPlanning, Directions::inverseOnly);
+    ASSERT_TRUE (forward.isValid());
+    ASSERT_TRUE (inverse.isValid());
+
+    const auto x = randomSignal (4096, 31u);
+    std::vector<float> spectrum (4096), out (4096), expected (4096);
+    full.forwardTransform (x.data(), expected.data());
+    forward.forwardTransform (x.data(), out.data());
+    EXPECT_TRUE (out == expected);
+    inverse.forwardTransform (x.data(), out.data());
+    EXPECT_EQ (maxAbs (out), 0.0);
+
+    spectrum = expected;
+    full.inverseTransform (spectrum.data(), expected.data());
+    inverse.inverseTransform (spectrum.data(), out.data());
+    EXPECT_TRUE (out == expected);
+    forward.inverseTransform (spectrum.data(), out.data());
+    EXPECT_EQ (maxAbs (out), 0.0);
+    EXPECT_EQ (forward.getInverseSpectrum(), nullptr);
+    EXPECT_NE (inverse.getInverseSpectrum(), nullptr);
+}
+
 TEST (FFTRealLib, Fixed2048InverseRoundTrips)
 {
     Fft2048Workspace workspace;
-    ASSERT_NE (workspace.getBuffer(), nullptr);
     FFT_float forward (2048);
     const auto x = randomSignal (2048, 11u);
     std::vector<float> spectrum (2048), back (2048);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +47,43 @@ TEST (FftSetBySize, HoldsOneEntryPerPowerOfTwoFrom2048)
                 EXPECT_EQ (reinterpret_cast<std::uintptr_t> (set.getBuffer (i)) % 16, 0u);
             }
         }
+    }
+}
+
+// The entries share one pair of work arrays: sizes used one after another,
+// largest first and back, transform as objects of their own do, bit for bit.
+// A forward-only set without buffers (an impulse thread's) has no inverse.
+TEST (FftSetBySize, EntriesSharingWorkArraysTransformAsObjectsOfTheirOwn)
+{
+    FftSetBySize full (8192);
+    FftSetBySize lean (8192, FFT_Real_Lib::kDefaultPlanning, false, FFT_Real_Lib::Directions::forwardOnly);
+    ASSERT_EQ (lean.getNumEntries(), 3);
+    const auto x = randomSignal (8192, 5u);
+    for (int i : {2, 0, 1, 0, 2})
+    {
+        const int size = 2048 << i;
+        SCOPED_TRACE (size);
+        FFT_float own (size);
+        std::vector<float> expected ((size_t)size), expectedBack ((size_t)size), out ((size_t)size),
+            back ((size_t)size, 3.0f);
+        own.forwardTransform (x.data(), expected.data());
+        own.inverseTransform (expected.data(), expectedBack.data());
+
+        full.getFft (i)->forwardTransform (x.data(), out.data());
+        EXPECT_TRUE (out == expected);
+        full.getFft (i)->inverseTransform (out.data(), back.data());
+        EXPECT_TRUE (back == expectedBack);
+
+        EXPECT_EQ (lean.getBuffer (i), nullptr);
+        ASSERT_TRUE (lean.getFft (i)->isValid());
+        lean.getFft (i)->forwardTransformPadded (x.data(), 1792, out.data());
+        std::vector<float> padded (x.begin(), x.begin() + 1792);
+        padded.resize ((size_t)size, 0.0f);
+        own.forwardTransform (padded.data(), expected.data());
+        EXPECT_TRUE (out == expected);
+        EXPECT_EQ (lean.getFft (i)->getInverseSpectrum(), nullptr);
+        lean.getFft (i)->inverseTransform (out.data(), back.data());
+        EXPECT_TRUE (std::all_of (back.begin(), back.end(), [] (float v) { return v == 0.0f; }));
     }
 }
 

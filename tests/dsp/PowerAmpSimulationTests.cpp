@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -586,3 +589,116 @@ TEST (AnalogBiquadDesignEdges, FlatAtZeroGainAndUntouchedWithoutARate)
         EXPECT_EQ (v, 7.0f);
 }
 } // namespace
+
+namespace
+{
+// Bit patterns, so that a sign of zero or a last bit counts as a difference.
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& x)
+{
+    std::vector<std::uint32_t> bits (x.size());
+    std::memcpy (bits.data(), x.data(), x.size() * sizeof (float));
+    return bits;
+}
+
+// A loud sine burst, then silence long enough for the loop and the envelope
+// to flush to zero (the envelope's release is slow), then the burst again.
+std::vector<float> burstThenSilence (int n, double frequency, double amplitude, int start)
+{
+    auto x = sine (n, frequency, amplitude, start);
+    for (int i = 0; i < n; ++i)
+        if ((i + start) % 150000 >= 1500)
+            x[(size_t)i] = 0.0f;
+    return x;
+}
+} // namespace
+
+// Up to four stages in lanes give, bit for bit, what each gives on its own,
+// while other stages of the group ramp, crossfade their filter or switch.
+TEST (PowerAmpSimulationLanes, EachLaneIsBitIdenticalToItsStageAlone)
+{
+    // Push-pull models with sag, single-ended ones without, drives that clip.
+    const Settings settings[4] = {
+        {5, 0.95, 0.8, 0.3, 1.0}, {0, 0.5, 0.5, 0.0, 1.0}, {7, 1.0, 0.1, 0.9, 0.2}, {2, 0.8, 1.0, 0.6, 0.4}};
+    const double amplitude[4] = {3.0, 0.4, 1.5, 8.0};
+    const int blocks[] = {256, 1, 3, 128, 255, 512, 7, 1024, 256, 256, 64, 1000, 999, 4};
+
+    for (int count = 1; count <= 4; ++count)
+    {
+        SCOPED_TRACE (count);
+        std::vector<std::unique_ptr<Stage>> alone, lanes;
+        for (int k = 0; k < count; ++k)
+        {
+            alone.push_back (std::make_unique<Stage> (settings[k]));
+            lanes.push_back (std::make_unique<Stage> (settings[k]));
+        }
+        bool sagged = false, flushed = false;
+        int position = 0, round = 0;
+        for (size_t next = 0; position < 320000; ++next)
+        {
+            const int n = blocks[next % std::size (blocks)];
+            // Now and then one stage moves a ramp and its filter, or (early on) switches off or on again.
+            const size_t moved = (size_t)(round / 6 % count);
+            if (round % 6 == 2)
+                for (auto* group : {&alone, &lanes})
+                    (*group)[moved]->change (kDescPowerAmpDepth, 0.05f * (float)(round % 7));
+            if (round % 6 == 4 && round < 24)
+                for (auto* group : {&alone, &lanes})
+                    (*group)[moved]->change (kDescPowerAmpOnOff, round % 12 == 4 ? 0.0f : 1.0f);
+            ++round;
+
+            std::vector<std::vector<float>> in, out;
+            float* pointers[4] = {};
+            PowerAmpSimulation* stages[4] = {};
+            for (int k = 0; k < count; ++k)
+            {
+                in.push_back (burstThenSilence (n, 150.0 + 170.0 * k, amplitude[k], position));
+                out.push_back (in.back());
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                pointers[k] = out[(size_t)k].data();
+                stages[k] = &lanes[(size_t)k]->amp;
+                alone[(size_t)k]->amp.process (in[(size_t)k].data(), n);
+            }
+            PowerAmpSimulation::processLanes (stages, pointers, count, n);
+            position += n;
+
+            for (int k = 0; k < count; ++k)
+            {
+                ASSERT_EQ (bitsOf (in[(size_t)k]), bitsOf (out[(size_t)k])) << "lane " << k << " block " << round;
+                const auto& a = alone[(size_t)k]->amp;
+                ASSERT_EQ (a.miRampIndex, lanes[(size_t)k]->amp.miRampIndex);
+                ASSERT_EQ (a.mfEnvelope, lanes[(size_t)k]->amp.mfEnvelope);
+                sagged = sagged || a.mfBias != 0.0f;
+                flushed = flushed || (a.mbOn && a.mfEnvelope == 0.0f && a.mfState == 0.0f);
+            }
+        }
+        // The blocks went through the sag and the flush to silence.
+        EXPECT_TRUE (sagged);
+        EXPECT_TRUE (flushed);
+    }
+}
+
+TEST (PowerAmpSimulationLanes, SkipsMissingStagesAndNeverAllocates)
+{
+    Stage first ({4, 0.9, 0.5, 0.5, 1.0}), second ({6, 0.7, 0.5, 0.5, 1.0});
+    Stage firstAlone ({4, 0.9, 0.5, 0.5, 1.0}), secondAlone ({6, 0.7, 0.5, 0.5, 1.0});
+    auto x = sine (512, 300.0, 2.0);
+    std::vector<float> a = x, b = x, untouched = x;
+    float* pointers[4] = {a.data(), untouched.data(), b.data(), nullptr};
+    PowerAmpSimulation* stages[4] = {&first.amp, nullptr, &second.amp, &firstAlone.amp};
+    {
+        AllocationGuard guard;
+        PowerAmpSimulation::processLanes (stages, pointers, 4, 512);
+        PowerAmpSimulation::processLanes (nullptr, pointers, 4, 512);
+        PowerAmpSimulation::processLanes (stages, nullptr, 4, 512);
+        PowerAmpSimulation::processLanes (stages, pointers, 4, 0);
+        EXPECT_EQ (guard.getNumAllocations(), 0);
+    }
+    auto expectedA = x, expectedB = x;
+    firstAlone.amp.process (expectedA.data(), 512);
+    secondAlone.amp.process (expectedB.data(), 512);
+    EXPECT_EQ (bitsOf (a), bitsOf (expectedA));
+    EXPECT_EQ (bitsOf (b), bitsOf (expectedB));
+    EXPECT_EQ (untouched, x);
+}

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -644,5 +647,118 @@ TEST (SixBandEqualizer, ProcessDoesNotAllocate)
     rig.eq.process (block.data(), 333);
     EXPECT_EQ (guard.getNumAllocations(), 0);
     EXPECT_EQ (guard.getNumDeallocations(), 0);
+}
+
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& x)
+{
+    std::vector<std::uint32_t> bits (x.size());
+    std::memcpy (bits.data(), x.data(), x.size() * sizeof (float));
+    return bits;
+}
+
+// Up to four equalisers in lanes give, bit for bit, what each gives on its
+// own, while others of the group redesign a band, switch a band, switch off,
+// take a poisoned state or a state below the normal range.
+TEST (SixBandEqualizerLanes, EachLaneIsBitIdenticalToItsEqualizerAlone)
+{
+    const Settings more{{kDescEqGain0 + 0, 0.7f}, {kDescEqGain0 + 1, 0.8f}, {kDescEqGain0 + 2, 0.3f},
+                        {kDescEqGain0 + 3, 0.2f}, {kDescEqGain0 + 4, 0.9f}, {kDescEqGain0 + 5, 0.6f}};
+    const Settings settings[4] = {withGains (kGuitar, {0.5f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}),
+                                  withGains (kBass, {0.2f, 0.9f, 0.6f, 0.1f, 0.8f, 0.4f}),
+                                  parametricWith ({0, 1, 2, 3, 4, 5}, more), parametricWith ({0, 1, 3, 4, 5}, more)};
+    const int blocks[] = {256, 1, 3, 5, 128, 255, 512, 7, 1024, 64, 999, 4};
+
+    for (int count = 1; count <= 4; ++count)
+    {
+        SCOPED_TRACE (count);
+        std::vector<std::unique_ptr<Rig>> alone, lanes;
+        for (int k = 0; k < count; ++k)
+        {
+            alone.push_back (std::make_unique<Rig> (96000.0, settings[k]));
+            lanes.push_back (std::make_unique<Rig> (96000.0, settings[k]));
+        }
+        unsigned seed = 1;
+        for (int round = 0; round < 36; ++round)
+        {
+            const int n = blocks[(size_t)round % std::size (blocks)];
+            const size_t changed = (size_t)round % 4;
+            if ((int)changed < count)
+                for (auto* group : {&alone, &lanes})
+                {
+                    auto& rig = *(*group)[changed];
+                    switch (round % 9)
+                    {
+                        case 1:
+                            rig.set (kDescEqGain0 + 2, 0.05f * (float)round);
+                            break;
+                        case 3:
+                            rig.set (kDescEqOnOff, round % 18 == 3 ? kOff : kOn);
+                            break;
+                        case 5:
+                            rig.eq.mState1[0] = rig.eq.mState2[0] = 1.0e-39f;
+                            break;
+                        case 7:
+                            rig.eq.mState2[1] = std::numeric_limits<float>::quiet_NaN();
+                            break;
+                        default:
+                            break;
+                    }
+                }
+
+            std::vector<std::vector<float>> in, out;
+            float* pointers[4] = {};
+            SixBandEqualizer* equalizers[4] = {};
+            for (int k = 0; k < count; ++k)
+            {
+                // Silence after a state below the normal range keeps it there unless flushed.
+                const bool sunk = round % 9 == 5 && (size_t)k == changed;
+                in.push_back (sunk ? std::vector<float> ((size_t)n, 0.0f) : TestSignals::randomSignal (n, seed, 0.8f));
+                ++seed;
+                out.push_back (in.back());
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                pointers[k] = out[(size_t)k].data();
+                equalizers[k] = &lanes[(size_t)k]->eq;
+                alone[(size_t)k]->eq.process (in[(size_t)k].data(), n);
+            }
+            SixBandEqualizer::processLanes (equalizers, pointers, count, n);
+
+            for (int k = 0; k < count; ++k)
+            {
+                ASSERT_EQ (bitsOf (in[(size_t)k]), bitsOf (out[(size_t)k])) << "lane " << k << " round " << round;
+                const auto& a = alone[(size_t)k]->eq;
+                const auto& b = lanes[(size_t)k]->eq;
+                for (int band = 0; band < kNumEqBands; ++band)
+                {
+                    ASSERT_EQ (bitsOf ({a.mState1[band], a.mState2[band]}), bitsOf ({b.mState1[band], b.mState2[band]}))
+                        << "lane " << k << " band " << band;
+                    ASSERT_EQ (a.mbCoefPending[band], b.mbCoefPending[band]);
+                }
+            }
+        }
+    }
+}
+
+TEST (SixBandEqualizerLanes, SkipsMissingEqualizersAndNeverAllocates)
+{
+    const auto settings = withGains (kGuitar, {0.5f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f});
+    Rig first (96000.0, settings), second (96000.0, settings), alone (96000.0, settings);
+    const auto x = TestSignals::randomSignal (512, 9u);
+    std::vector<float> a = x, b = x, untouched = x;
+    float* pointers[4] = {a.data(), untouched.data(), b.data(), nullptr};
+    SixBandEqualizer* equalizers[4] = {&first.eq, nullptr, &second.eq, &alone.eq};
+    {
+        AllocationGuard guard;
+        SixBandEqualizer::processLanes (equalizers, pointers, 4, 512);
+        SixBandEqualizer::processLanes (nullptr, pointers, 4, 512);
+        SixBandEqualizer::processLanes (equalizers, nullptr, 4, 512);
+        SixBandEqualizer::processLanes (equalizers, pointers, 4, -1);
+        EXPECT_EQ (guard.getNumAllocations(), 0);
+    }
+    const auto expected = alone.run (x);
+    EXPECT_EQ (bitsOf (a), bitsOf (expected));
+    EXPECT_EQ (bitsOf (b), bitsOf (expected));
+    EXPECT_EQ (untouched, x);
 }
 } // namespace

@@ -2,7 +2,8 @@
 // vectorised and plain forms agree bit for bit, a product of two spectra is
 // the circular convolution of their signals, and the products written straight
 // into the inverse transform's spectrum give bit for bit what the split
-// products and the inverse transform give.
+// products and the inverse transform give, also from spectra in FFTW's
+// interleaved layout.
 #include "dsp/FFT_Real_Lib.h"
 #include "dsp/SpectrumProducts.h"
 #include "support/ScopedSseLevel.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -103,6 +106,53 @@ TEST (SpectrumProducts, ProductsIntoTheInverseSpectrumEqualTheSplitProductsThenT
                                         k == c.terms - 1 ? scale : 0.0f);
         fft.inverseTransformSpectrum (fused.data());
         EXPECT_EQ (fused, separate);
+    }
+}
+// The interleaved-input forms against the split ones, on the two layouts of
+// the same transforms: every element of the sum, part-way and finished, bit
+// for bit. A signal with silent stretches gives the zero bins and signed
+// zeros a block's spectrum has.
+TEST (SpectrumProducts, InterleavedInputGivesTheSplitFormsSumsBitForBit)
+{
+    struct Case
+    {
+        int d;
+        int terms;
+        int sseLevel;
+    };
+    const Case cases[] = {{8, 3, 1}, {2048, 1, 0}, {2048, 3, 0}, {2048, 1, 1}, {2048, 3, 1}, {8192, 3, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "d " << c.d << ", " << c.terms << " terms, SSE level " << c.sseLevel);
+        const ScopedSseLevel level (c.sseLevel);
+        FFT_Real_Lib::FFT_float fft (c.d);
+        std::vector<std::vector<float>> split, interleaved, h;
+        for (int k = 0; k < c.terms; ++k)
+        {
+            auto x = randomSignal (c.d, 400 + (unsigned)k, k == 1 ? 0.02f : 2.0f);
+            std::fill (x.begin() + c.d / 2, x.end(), 0.0f);
+            split.emplace_back ((size_t)c.d);
+            interleaved.emplace_back ((size_t)c.d + 2);
+            fft.forwardTransform (x.data(), split.back().data());
+            fft.forwardTransformInterleaved (x.data(), interleaved.back().data());
+            h.push_back (randomSignal (c.d, 410 + (unsigned)k, 1.0f));
+        }
+        for (const bool finished : {false, true})
+        {
+            const float scale = finished ? 1.0f / (float)c.d : 0.0f;
+            std::vector<float> a ((size_t)c.d + 2, 9.0f), b ((size_t)c.d + 2, 9.0f);
+            spectrumMultiply (split[0].data(), h[0].data(), a.data(), c.d, c.terms == 1 ? scale : 0.0f);
+            spectrumMultiplyInterleaved (interleaved[0].data(), h[0].data(), b.data(), c.d,
+                                         c.terms == 1 ? scale : 0.0f);
+            for (int k = 1; k < c.terms; ++k)
+            {
+                const float last = k == c.terms - 1 ? scale : 0.0f;
+                spectrumMultiplyAccumulate (split[(size_t)k].data(), h[(size_t)k].data(), a.data(), c.d, last);
+                spectrumMultiplyAccumulateInterleaved (interleaved[(size_t)k].data(), h[(size_t)k].data(), b.data(),
+                                                       c.d, last);
+            }
+            EXPECT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * a.size()), 0) << "finished " << finished;
+        }
     }
 }
 } // namespace
