@@ -18,6 +18,7 @@ set(VANDREL_SRC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 set(VANDREL_BASE_SOURCES
     core/AsyncTaskQueue.cpp
     core/EventLoopCaller.cpp
+    core/HtmlEntities.cpp
     core/Logging.cpp
     core/ParameterTables.cpp
     core/SharedHelpers.cpp
@@ -27,6 +28,7 @@ set(VANDREL_BASE_HEADERS
     core/AsyncTaskQueue.h
     core/BoundedRecordQueue.h
     core/EventLoopCaller.h
+    core/HtmlEntities.h
     core/ListenerList.h
     core/LockedString.h
     core/Logging.h

@@ -1,10 +1,13 @@
 #include "cabinets/CabinetCatalogue.h"
 
+#include "cabinets/CabinetDescriptionReader.h"
+#include "cabinets/CabinetPackage.h"
 #include "cabinets/ImpulseBank.h"
 #include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 #include "core/ParameterTables.h"
 #include "core/ProcessFolders.h"
+#include "core/SharedHelpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,26 +42,6 @@ juce::String sizeLabelOf (const CabinetDescription& record)
 {
     return juce::isPositiveAndBelow (record.CabSize, 30) ? juce::String (gCabinetSizeNames[record.CabSize])
                                                          : juce::String (" -- ");
-}
-
-// A decimal integer read as the C library reads one: leading blanks, an
-// optional sign, digits up to the first other character; 0 without digits.
-// Saturates instead of overflowing.
-juce::int64 leadingInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = (*p++ == '-');
-    juce::int64 value = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = juce::jmin ((juce::int64)1 << 40, value * 10 + (juce::int64) (*p - '0'));
-        ++p;
-    }
-    return negative ? -value : value;
 }
 
 int signOf (juce::int64 value)
@@ -263,8 +246,8 @@ int compareCabinetDescriptions (CabinetDescription a, CabinetDescription b)
     if (prefixOrder != 0)
         return prefixOrder;
 
-    const auto numberA = leadingInteger (suffixOf (labelA));
-    const auto numberB = leadingInteger (suffixOf (labelB));
+    const auto numberA = readLeadingInteger (suffixOf (labelA));
+    const auto numberB = readLeadingInteger (suffixOf (labelB));
     if (numberA != numberB)
         return signOf (numberA - numberB);
 
@@ -365,15 +348,19 @@ void rebuildEmptyCabinetCatalogue()
     }
     try
     {
-        // Not built yet: unpacking the packages and reading their
-        // descriptions (no package steps are given, so an installed cabinet
-        // is taken in from its data file alone).
-        rebuildCabinetCatalogue (findExpectedCabinets());
+        rebuildCabinetCatalogue (findExpectedCabinets(), installedPackageSteps());
     }
     catch (const std::exception& e)
     {
         writeLogAlways (gsLogText, "Cabinet catalogue not built: %s", e.what());
     }
+}
+
+CabinetPackageSteps installedPackageSteps()
+{
+    return {[] (const juce::String& packagePath, bool& verified, const juce::String& expectedMd5)
+            { return unpackCabinetPackage (packagePath, false, verified, expectedMd5); },
+            [] (const juce::String& dataFilePath) { parseCabinetDescription (dataFilePath); }};
 }
 
 void addDownloadedCabinets (const juce::Array<ExpectedCabinet>& downloaded, const CabinetPackageSteps& steps)

@@ -83,6 +83,10 @@ struct CabinetPackageSteps
     std::function<void (const juce::String& dataFilePath)> parseDescription;
 };
 
+// The steps of an installed cabinet folder: unpackCabinetPackage (not images
+// only) and parseCabinetDescription.
+CabinetPackageSteps installedPackageSteps();
+
 // The cabinets expected in the cabinet folder (gsCabinetFolder): every
 // package ("*.pmcab"), and the package of every data file ("*.obl") that has
 // none, which then counts as missing. In file-name order, ignoring case.

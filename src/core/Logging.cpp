@@ -1,5 +1,7 @@
 #include "core/Logging.h"
 
+#include "core/SharedHelpers.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -54,52 +56,16 @@ size_t sanitiseUtf8 (char* text, size_t length, bool wasCut)
     size_t i = 0;
     while (i < length)
     {
-        const auto lead = (unsigned char)text[i];
-        size_t need = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead < 0x80)
+        bool incomplete = false;
+        const int n = utf8SequenceLength (reinterpret_cast<const unsigned char*> (text) + i, length - i, &incomplete);
+        if (n > 0)
         {
-            ++i;
+            i += (size_t)n;
             continue;
         }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            need = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            need = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            need = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-        {
-            text[i++] = '?';
-            continue;
-        }
-
-        if (i + need >= length)
-        {
-            if (wasCut)
-                return i;
-            text[i++] = '?';
-            continue;
-        }
-
-        bool ok = (unsigned char)text[i + 1] >= low && (unsigned char)text[i + 1] <= high;
-        for (size_t k = 2; k <= need; ++k)
-            ok = ok && ((unsigned char)text[i + k] & 0xC0) == 0x80;
-
-        if (!ok)
-        {
-            text[i++] = '?';
-            continue;
-        }
-        i += need + 1;
+        if (incomplete && wasCut)
+            return i;
+        text[i++] = '?';
     }
     return length;
 }

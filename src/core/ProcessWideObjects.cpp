@@ -16,17 +16,19 @@
 
 namespace
 {
-// Every live processor takes a copy of the catalogue, gives it to its filter
-// thread (rescanning when that asks for it) and makes its channels' browser
-// items follow it. Message thread.
+// Every live processor takes a copy of the catalogue (its channels keep their
+// cabinets, by name), gives it to its filter thread (rescanning when that asks
+// for it) and makes its channels' browser items follow it. Message thread.
 void handCatalogueToProcessors()
 {
     for (auto* processor : gProcessorInstances)
     {
-        processor->copyCabinetCatalogue();
-        auto view = processor->mFilterThread.lockResults();
-        if (processor->mFilterThread.setLocalCabinets (gOfficialCabinets))
-            processor->mFilterThread.requestUpdate (false);
+        processor->followCabinetCatalogue();
+        {
+            auto view = processor->mFilterThread.lockResults();
+            if (processor->mFilterThread.setLocalCabinets (gOfficialCabinets))
+                processor->mFilterThread.requestUpdate (false);
+        }
         for (int c = 0; c < juce::jmin (processor->miNumChannels, kMaxChannels); ++c)
             processor->findCabSelectedToLoad (c);
     }

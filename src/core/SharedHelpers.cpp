@@ -239,6 +239,23 @@ void hexToBytes (const char* hex, int count, std::uint8_t* out)
     }
 }
 
+juce::int64 readLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = (*p++ == '-');
+    juce::int64 value = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        value = juce::jmin ((juce::int64)1 << 40, value * 10 + (juce::int64) (*p - '0'));
+        ++p;
+    }
+    return negative ? -value : value;
+}
+
 juce::String stringFromBytes (const std::uint8_t* bytes, int length)
 {
     if (bytes == nullptr || length <= 0)
@@ -364,4 +381,49 @@ void RsaKeyHolder::reset (EVP_PKEY* key)
         free();
         mpKey = key;
     }
+}
+
+int utf8SequenceLength (const unsigned char* bytes, size_t available, bool* incomplete) noexcept
+{
+    if (incomplete != nullptr)
+        *incomplete = false;
+    if (bytes == nullptr || available == 0)
+        return 0;
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+
+    size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        need = 1;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        need = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        need = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+    {
+        return 0;
+    }
+
+    if (need >= available)
+    {
+        if (incomplete != nullptr)
+            *incomplete = true;
+        return 0;
+    }
+    bool wellFormed = bytes[1] >= low && bytes[1] <= high;
+    for (size_t k = 2; wellFormed && k <= need; ++k)
+        wellFormed = (bytes[k] & 0xC0) == 0x80;
+    return wellFormed ? (int)need + 1 : 0;
 }

@@ -73,6 +73,12 @@ void hexToBytes (const char* hex, int count, std::uint8_t* out);
 // The UTF-8 text of the first length bytes, ending early at a zero byte.
 juce::String stringFromBytes (const std::uint8_t* bytes, int length);
 
+// A decimal integer read the way the C library reads one: leading blanks
+// skipped, an optional sign, then digits up to the first other character; 0
+// without digits. Saturates at +-2^40 instead of overflowing, so that
+// differences of two results never overflow either.
+juce::int64 readLeadingInteger (const juce::String& text);
+
 // Decodes hex (a trailing odd digit is dropped), XORs the bytes cyclically
 // with key and returns them as trimmed UTF-8 text ending at the first zero byte.
 juce::String hexDecodeAndXor (const juce::String& hex, const juce::String& key);
@@ -116,3 +122,8 @@ public:
 private:
     EVP_PKEY* mpKey = nullptr;
 };
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at
+// bytes[0], or 0 when the bytes there form none. incomplete, when given, is
+// set when the first byte begins a sequence longer than the available bytes.
+int utf8SequenceLength (const unsigned char* bytes, size_t available, bool* incomplete = nullptr) noexcept;

@@ -252,6 +252,11 @@ public:
     // VandrelProcessCabinets.cpp: the catalogue as this processor copied it,
     // the channels' browser selections, microphone slots and cabinet choices.
     void copyCabinetCatalogue();
+    // Takes the new catalogue (copyCabinetCatalogue) and keeps every channel on
+    // the cabinet it played: an installed cabinet by name, a user impulse by
+    // its place after the catalogue. A channel whose index moved gets the new
+    // one through the host. Message thread, holding no browser view.
+    void followCabinetCatalogue();
     int getNumOfficialCabinets() const { return miNumOfficialCabinets; }
     juce::Array<CabinetDescription> getOfficialCabinets() const { return mOfficialCabinets; }
 

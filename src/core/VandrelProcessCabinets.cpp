@@ -5,9 +5,11 @@
 
 #include "cabinets/BuiltInCabinets.h"
 #include "cabinets/CabinetCatalogue.h"
+#include "core/Logging.h"
 #include "dsp/VandrelSimulationHP.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 //==============================================================================
@@ -21,6 +23,64 @@ void VandrelProcess::copyCabinetCatalogue()
         const juce::ScopedLock catalogueLock (mCatalogueLock);
         mOfficialCabinets.swapWith (copy);
         miNumOfficialCabinets = giNumOfficialCabinets;
+    }
+}
+
+void VandrelProcess::followCabinetCatalogue()
+{
+    struct Choice
+    {
+        int index = -1; // the channel's cabinet index before the new catalogue
+        bool official = false;
+        juce::String name; // an installed cabinet's name
+    };
+    std::array<Choice, kMaxChannels> choices;
+    int oldCount = 0;
+    {
+        const juce::ScopedLock lock (mCatalogueLock);
+        oldCount = miNumOfficialCabinets;
+    }
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        auto& choice = choices[(size_t)c];
+        const int index = cabinetIndexFromValue (mfVandrelParam[hostIndexOf (c, kDescMikingCabinet)]);
+        if (visitCabinetRecord (c, index,
+                                [&choice] (const CabinetDescription& record, bool official)
+                                {
+                                    choice.official = official;
+                                    choice.name = record.CabName;
+                                }))
+            choice.index = index;
+    }
+
+    copyCabinetCatalogue();
+
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        const auto& choice = choices[(size_t)c];
+        if (choice.index < 0)
+            continue;
+        int index = -1;
+        {
+            const juce::ScopedLock lock (mCatalogueLock);
+            if (choice.official)
+            {
+                for (int i = 0; i < juce::jmin (miNumOfficialCabinets, mOfficialCabinets.size()) && index < 0; ++i)
+                    if (mOfficialCabinets.getReference (i).CabName == choice.name)
+                        index = i;
+            }
+            else
+            {
+                index = miNumOfficialCabinets + (choice.index - oldCount);
+            }
+        }
+        if (index < 0)
+        {
+            writeLog (gsLogText, 1, "Cabinet of channel %d left the catalogue: %s", c + 1, choice.name.toRawUTF8());
+            continue;
+        }
+        if (index != choice.index)
+            setParameterThroughHost (hostIndexOf (c, kDescMikingCabinet), (float)index * 0.001f);
     }
 }
 

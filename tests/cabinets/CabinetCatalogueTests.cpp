@@ -2,6 +2,7 @@
 // cabinet folder (built-in cabinets first, installed ones after, missing
 // packages listed), the pass after downloads, a rebuild on a worker that is
 // stopped, and the catalogue that the instances of a process share.
+#include "CabinetPackageWriter.h"
 #include "support/CabinetFixtures.h"
 #include "support/ProcessorFixture.h"
 
@@ -9,6 +10,7 @@
 #include "core/EventLoopCaller.h"
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
+#include "dsp/VandrelSimulationHP.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ (giNumOfInstancesRunning.load(), 0);
-        {
-            const juce::ScopedLock lock (gCabinetListLock);
-            gCabinetList.clear();
-            gCabinetList.add (makeBuiltInCabinetRecord ("Caldora"));
-            gCabinetList.add (makeBuiltInCabinetRecord ("Morvenna"));
-        }
-        clearCabinetCatalogue();
+        CabinetFixtures::useBuiltInCabinetListAlone();
         mSavedCabinetFolder = gsCabinetFolder.get();
         gsCabinetFolder.set (mFolder.get().getFullPathName());
     }
@@ -323,27 +319,42 @@ TEST_F (CabinetCatalogueOfInstances, TwoInstancesShareExactlyTheTwoBuiltInEntrie
     EXPECT_EQ (third.getNumOfficialCabinets(), 2);
 }
 
-// The first instance takes in what its cabinet folder holds; a later rebuild
-// reaches every live instance.
+// The first instance takes in what its cabinet folder holds: a delivered
+// package is unpacked into its data file and pictures and its description
+// reaches the catalogue entry. A later rebuild reaches every live instance.
 TEST_F (CabinetCatalogueOfInstances, TheFirstInstanceTakesInTheInstalledCabinetsAndRebuildsReachEveryInstance)
 {
     cabinetFolder().createDirectory();
     const auto bank = std::vector<uint8_t> ((size_t)ImpulseBank::kBankBytes, 0);
-    const auto data = ImpulseBankWriter::makeDataFile (CabinetFixtures::makeHeader ("Vintage"), bank);
-    cabinetFolder().getChildFile ("Vintage.obl").replaceWithData (data.data(), data.size());
-    cabinetFolder().getChildFile ("Vintage.pmcab").replaceWithData ("x", 1);
+    auto package = CabinetPackageWriter::makeRoot();
+    package->setAttribute ("Version", 2);
+    package->setAttribute ("Size", 6); // as the header has it
+    package->setAttribute ("Studio", "Harbour Room");
+    package->createNewChildElement ("CabDsc")->addTextElement ("Oak &amp; pine");
+    CabinetPackageWriter::addDataFile (*package,
+                                       ImpulseBankWriter::makeDataFile (CabinetFixtures::makeHeader ("Vintage"), bank));
+    CabinetPackageWriter::addPicture (*package, "Image", {0x89, 'P', 'N', 'G'});
+    ASSERT_TRUE (CabinetPackageWriter::writePackage (cabinetFolder().getChildFile ("Vintage.pmcab"), *package));
 
     auto& first = create();
     EXPECT_EQ (namesOf (first.getOfficialCabinets()), juce::StringArray ({"Caldora", "Morvenna", "Vintage"}));
     EXPECT_EQ (first.getNumOfficialCabinets(), 3);
+    EXPECT_TRUE (cabinetFolder().getChildFile ("Vintage.obl").existsAsFile());
+    EXPECT_TRUE (cabinetFolder().getChildFile ("VintageF").existsAsFile());
+    const auto vintage = first.getOfficialCabinets()[2];
+    EXPECT_EQ (vintage.CabDsc, "Oak & pine");
+    EXPECT_EQ (vintage.Studio, "Harbour Room");
     auto& second = create();
     EXPECT_EQ (second.getNumOfficialCabinets(), 3);
 
-    // A cabinet that sorts before the installed one arrives.
+    // A cabinet that sorts before the installed one arrives, as a data file
+    // beside a package that is no package: the damaged package goes, the
+    // cabinet comes in from its data file.
     const auto data2 = ImpulseBankWriter::makeDataFile (CabinetFixtures::makeHeader ("Alder"), bank);
     cabinetFolder().getChildFile ("Alder.obl").replaceWithData (data2.data(), data2.size());
     cabinetFolder().getChildFile ("Alder.pmcab").replaceWithData ("x", 1);
-    rebuildCabinetCatalogue (findExpectedCabinets());
+    rebuildCabinetCatalogue (findExpectedCabinets(), installedPackageSteps());
+    EXPECT_FALSE (cabinetFolder().getChildFile ("Alder.pmcab").exists());
 
     for (auto* p : {&first, &second})
     {
@@ -351,5 +362,74 @@ TEST_F (CabinetCatalogueOfInstances, TheFirstInstanceTakesInTheInstalledCabinets
         EXPECT_EQ (p->getNumOfficialCabinets(), 4);
         EXPECT_EQ (p->getCabSelected (0).name, "Caldora");
     }
+}
+
+// A rebuild that inserts a cabinet before the one a channel plays moves the
+// channel's "Miking Cabinet" value to that cabinet's new place, tells the
+// host, and the channel goes on playing the same impulse.
+TEST_F (CabinetCatalogueOfInstances, AChannelKeepsItsCabinetWhenARebuildInsertsOneBeforeIt)
+{
+    cabinetFolder().createDirectory();
+    auto install = [this] (const char* name)
+    {
+        const auto data = ImpulseBankWriter::makeDataFile (
+            CabinetFixtures::makeHeader (name),
+            CabinetFixtures::makeIdentifiableBank (ImpulseBankWriter::CheckForm::perBlock));
+        cabinetFolder().getChildFile (juce::String (name) + ".obl").replaceWithData (data.data(), data.size());
+        ASSERT_TRUE (CabinetPackageWriter::writePackage (cabinetFolder().getChildFile (juce::String (name) + ".pmcab"),
+                                                         *CabinetPackageWriter::makeRoot()));
+    };
+    install ("Vintage");
+
+    auto& p = create();
+    p.setRateAndBufferSizeDetails (48000.0, 128);
+    p.prepareToPlay (48000.0, 128);
+    const int cabinet = hostIndexOf (0, kDescMikingCabinet);
+    auto& engine = *p.mpSimulation[0];
+    p.setParameter (cabinet, 0.002f);
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    // Blocks take in whatever impulses come, until none has come for a while.
+    auto settle = [&]
+    {
+        for (int quiet = 0; quiet < 3;)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            quiet = engine.mbNewImpulseReady.load() ? 0 : quiet + 1;
+            p.processBlock (buffer, midi);
+        }
+    };
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return engine.mbNewImpulseReady.load(); }));
+    settle();
+    const auto impulse = engine.getImpulse();
+    ASSERT_FALSE (impulse.empty());
+
+    struct HostView : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> changes;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            changes.emplace_back (index, value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+    p.addListener (&host);
+
+    install ("Alder");
+    rebuildCabinetCatalogue (findExpectedCabinets(), installedPackageSteps());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    p.removeListener (&host);
+
+    EXPECT_EQ (namesOf (p.getOfficialCabinets()), juce::StringArray ({"Caldora", "Morvenna", "Alder", "Vintage"}));
+    EXPECT_FLOAT_EQ (p.getParameter (cabinet), 0.003f);
+    EXPECT_EQ (p.getOfficialCabinets()[cabinetIndexFromValue (p.getParameter (cabinet))].CabName, "Vintage");
+    ASSERT_EQ (host.changes.size(), 1u);
+    EXPECT_EQ (host.changes[0].first, cabinet);
+    EXPECT_FALSE (engine.mbNewImpulseReady.load()) << "the same cabinet is not loaded again";
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (engine.getImpulse(), impulse);
+    // A channel on a built-in cabinet stays where it was.
+    EXPECT_EQ (p.getParameter (hostIndexOf (1, kDescMikingCabinet)), 0.0f);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -253,6 +254,47 @@ TEST (AsyncTaskQueue, AStoppedWorkerLeavesAtOnceAndItsOwnerWaitsForTheTask)
     worker.queue.waitForAll();
     EXPECT_TRUE (taskEnded);
     EXPECT_EQ (worker.queue.getNumPendingTasks(), 0);
+}
+
+// Two runs of one worker, each stopped while its task runs: the owner's
+// waitForAll waits for both abandoned tasks, the older first, and the queue
+// then holds none.
+TEST (AsyncTaskQueue, WaitsForEveryAbandonedTaskOldestFirst)
+{
+    std::mutex orderLock;
+    std::vector<int> ended;
+    std::atomic<int> started{0};
+    std::atomic<int> run{0};
+    TestWorker worker (
+        [&] (TestWorker& self)
+        {
+            const int task = ++run;
+            self.queue.runStringTask (
+                [&, task]
+                {
+                    ++started;
+                    // The older task runs longer, so it ends after the younger one.
+                    juce::Thread::sleep (task == 1 ? 400 : 100);
+                    const std::lock_guard<std::mutex> lock (orderLock);
+                    ended.push_back (task);
+                    return juce::String();
+                });
+        });
+    for (int task = 1; task <= 2; ++task)
+    {
+        worker.launch();
+        while (started < task)
+            juce::Thread::sleep (1);
+        EventLoopCaller::stopThread (&worker);
+        ASSERT_TRUE (worker.waitForThreadToExit (500));
+        EXPECT_EQ (worker.caught, "Current processing aborted");
+    }
+    EXPECT_EQ (worker.queue.getNumPendingTasks(), 2);
+
+    worker.queue.waitForAll();
+    EXPECT_EQ (worker.queue.getNumPendingTasks(), 0);
+    const std::lock_guard<std::mutex> lock (orderLock);
+    EXPECT_EQ (ended, (std::vector<int>{2, 1})) << "both tasks ran to their end";
 }
 
 TEST (AsyncTaskQueue, PassesOnAnExceptionOfTheTask)

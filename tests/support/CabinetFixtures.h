@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../../tools/generators/ImpulseBankWriter.h"
+#include "cabinets/BuiltInCabinets.h"
+#include "cabinets/CabinetCatalogue.h"
 #include "cabinets/ImpulseBank.h"
 
 namespace CabinetFixtures
@@ -91,6 +93,19 @@ inline std::vector<uint8_t> makeHeader (const std::string& name, int instrument 
     }
     fields.studio = "Test Studio";
     return ImpulseBankWriter::makeHeader (fields);
+}
+
+// gCabinetList as a processor's construction leaves it (the two built-in
+// cabinets) and an empty catalogue, for tests with no processor alive.
+inline void useBuiltInCabinetListAlone()
+{
+    {
+        const juce::ScopedLock lock (gCabinetListLock);
+        gCabinetList.clear();
+        gCabinetList.add (makeBuiltInCabinetRecord ("Caldora"));
+        gCabinetList.add (makeBuiltInCabinetRecord ("Morvenna"));
+    }
+    clearCabinetCatalogue();
 }
 
 // A folder under the test data root (or the system temp folder), removed again.

@@ -1,0 +1,624 @@
+#include "cabinets/CabinetPackage.h"
+
+#include "core/Logging.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+constexpr const char* kPackageExtension = ".pmcab";
+constexpr const char* kDataFileExtension = ".obl";
+
+// The pictures in the order they are extracted: element, file suffix and the
+// message for a read-only target.
+struct PictureKind
+{
+    const char* tag;
+    const char* suffix;
+    const char* readOnlyMessage;
+};
+
+constexpr std::array<PictureKind, 4> kPictureKinds{{{"Image", "F", "Err 236  "},
+                                                    {"Image_t", "T", "Err 237 "},
+                                                    {"Image_b", "B", "Err 238 "},
+                                                    {"Image_c", "C", "Err 239 "}}};
+
+//==============================================================================
+// A strict reader of the document's shape: structure, names and character
+// references as XML has them, and no document type. It keeps only the open
+// names, so that no depth of input costs stack.
+class DocumentShape
+{
+public:
+    DocumentShape (const char* text, size_t length) : p (text), end (text + length) {}
+
+    bool check()
+    {
+        if (!skipMiscellany())
+            return false;
+        if (at ("<!") || p == end || *p != '<')
+            return false;
+        if (!startTag())
+            return false;
+        while (!openNames.empty())
+        {
+            if (p == end)
+                return false;
+            if (*p == '&')
+            {
+                if (!reference())
+                    return false;
+            }
+            else if (*p != '<')
+                ++p;
+            else if (at ("</"))
+            {
+                if (!endTag())
+                    return false;
+            }
+            else if (at ("<!--"))
+            {
+                if (!skipPast (4, "-->"))
+                    return false;
+            }
+            else if (at ("<![CDATA["))
+            {
+                if (!skipPast (9, "]]>"))
+                    return false;
+            }
+            else if (at ("<?"))
+            {
+                if (!skipPast (2, "?>"))
+                    return false;
+            }
+            else if (at ("<!") || !startTag())
+                return false;
+        }
+        // What follows the root element is never parsed.
+        return true;
+    }
+
+private:
+    struct Name
+    {
+        const char* start;
+        size_t length;
+    };
+
+    const char* p;
+    const char* end;
+    std::vector<Name> openNames;
+
+    bool at (const char* literal) const
+    {
+        const size_t length = std::strlen (literal);
+        return (size_t)(end - p) >= length && std::memcmp (p, literal, length) == 0;
+    }
+
+    // Moves past the first terminator after the opener's skip characters.
+    bool skipPast (size_t skip, const char* terminator)
+    {
+        const size_t length = std::strlen (terminator);
+        for (const char* q = p + skip; (size_t)(end - q) >= length; ++q)
+            if (std::memcmp (q, terminator, length) == 0)
+            {
+                p = q + length;
+                return true;
+            }
+        return false;
+    }
+
+    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool isNameStart (char c)
+    {
+        const auto u = (unsigned char)c;
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    }
+    static bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    static bool isHexDigit (char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    bool skipSpace()
+    {
+        const char* start = p;
+        while (p != end && isSpace (*p))
+            ++p;
+        return p != start;
+    }
+
+    // Blanks, comments, processing instructions and the declaration before
+    // the root element.
+    bool skipMiscellany()
+    {
+        for (;;)
+        {
+            skipSpace();
+            if (at ("<!--"))
+            {
+                if (!skipPast (4, "-->"))
+                    return false;
+            }
+            else if (at ("<?"))
+            {
+                if (!skipPast (2, "?>"))
+                    return false;
+            }
+            else
+                return true;
+        }
+    }
+
+    bool name (Name& result)
+    {
+        if (p == end || !isNameStart (*p))
+            return false;
+        result.start = p;
+        while (p != end && isNameChar (*p))
+            ++p;
+        result.length = (size_t)(p - result.start);
+        return true;
+    }
+
+    // "&name;", "&#digits;" or "&#xhex;".
+    bool reference()
+    {
+        ++p;
+        if (p != end && *p == '#')
+        {
+            ++p;
+            const bool hex = p != end && (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+            const char* digits = p;
+            while (p != end && (hex ? isHexDigit (*p) : (*p >= '0' && *p <= '9')))
+                ++p;
+            if (p == digits || p - digits > 8)
+                return false;
+        }
+        else
+        {
+            Name entity;
+            if (!name (entity))
+                return false;
+        }
+        if (p == end || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool quoted()
+    {
+        if (p == end || (*p != '"' && *p != '\''))
+            return false;
+        const char quote = *p++;
+        while (p != end && *p != quote)
+        {
+            if (*p == '<')
+                return false;
+            if (*p == '&')
+            {
+                if (!reference())
+                    return false;
+            }
+            else
+                ++p;
+        }
+        if (p == end)
+            return false;
+        ++p;
+        return true;
+    }
+
+    // At '<': the tag name, its attributes, and "/>" or ">".
+    bool startTag()
+    {
+        ++p;
+        Name tag;
+        if (!name (tag))
+            return false;
+        for (;;)
+        {
+            const bool spaced = skipSpace();
+            if (at ("/>"))
+            {
+                p += 2;
+                return true;
+            }
+            if (p != end && *p == '>')
+            {
+                ++p;
+                openNames.push_back (tag);
+                return (int)openNames.size() <= kMaxPackageDocumentDepth;
+            }
+            Name attribute;
+            if (!spaced || !name (attribute))
+                return false;
+            skipSpace();
+            if (p == end || *p != '=')
+                return false;
+            ++p;
+            skipSpace();
+            if (!quoted())
+                return false;
+        }
+    }
+
+    // At "</": the name of the innermost open element, then ">".
+    bool endTag()
+    {
+        p += 2;
+        Name tag;
+        if (!name (tag))
+            return false;
+        const Name& open = openNames.back();
+        if (tag.length != open.length || std::memcmp (tag.start, open.start, tag.length) != 0)
+            return false;
+        skipSpace();
+        if (p == end || *p != '>')
+            return false;
+        ++p;
+        openNames.pop_back();
+        return true;
+    }
+};
+
+//==============================================================================
+// The file name as messages show it: the text after the last separator of
+// either kind, with control characters shown as '?'.
+juce::String logNameOf (const juce::String& path)
+{
+    const int separator = juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
+    juce::String name = path.substring (separator + 1);
+    juce::String shown;
+    for (auto c : name)
+        shown += (c < 0x20 || c == 0x7f) ? (juce::juce_wchar)'?' : c;
+    return shown;
+}
+
+// A base name from which every file written stays in the package's folder:
+// no separator or drive colon, no "..", no control character.
+bool isSafeBaseName (const juce::String& baseName)
+{
+    if (baseName.containsAnyOf ("/\\:") || baseName.contains (".."))
+        return false;
+    for (auto c : baseName)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+// The file's read-only attribute (owner write permission cleared); folders
+// and missing files are not read-only. Read from the permissions rather than
+// from access rights, which an administrator's process always has.
+bool isReadOnlyFile (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return false;
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    return !error && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
+juce::XmlElement* findChild (juce::XmlElement& root, const char* tag)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+// Hexadecimal pairs, blanks between them allowed. Anything else, or an odd
+// number of digits, is damage.
+bool decodeHexData (const juce::String& text, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    size_t digits = 0;
+    for (auto c : text)
+    {
+        if (juce::CharacterFunctions::getHexDigitValue (c) >= 0)
+            ++digits;
+        else if (!juce::CharacterFunctions::isWhitespace (c))
+            return false;
+    }
+    if (digits % 2 != 0)
+        return false;
+    if (digits > 0)
+        bytes.loadFromHexString (text);
+    return bytes.getSize() == digits / 2;
+}
+
+// Replaces target's content through a hidden temporary file beside it and a
+// rename, so that target is either its old self or complete. The temporary
+// file's extension is not the target's, so that no folder scan for packages
+// or data files takes one left by a crash for the real thing.
+bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    juce::TemporaryFile temporary (target.getSiblingFile (target.getFileName() + ".part"),
+                                   juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.getFile().replaceFileIn (target);
+}
+
+// The MD5 digest of the file's whole content in lower-case hexadecimal, or an
+// empty text when it cannot be read.
+juce::String md5OfFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return {};
+    std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> context (EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (context == nullptr || EVP_DigestInit_ex (context.get(), EVP_md5(), nullptr) != 1)
+        return {};
+    std::vector<char> buffer (1 << 16);
+    for (;;)
+    {
+        const int read = in.read (buffer.data(), (int)buffer.size());
+        if (read < 0)
+            return {};
+        if (read == 0)
+            break;
+        if (EVP_DigestUpdate (context.get(), buffer.data(), (size_t)read) != 1)
+            return {};
+    }
+    if (in.getStatus().failed() || in.getPosition() != in.getTotalLength())
+        return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex (context.get(), digest, &length) != 1)
+        return {};
+    return juce::String::toHexString (digest, (int)length, 0);
+}
+
+void logFault (const char* message, const juce::String& name)
+{
+    writeLogAlways (gsLogText, "%s%s", message, name.toRawUTF8());
+}
+} // namespace
+
+//==============================================================================
+bool readPackageDocumentText (juce::InputStream& in, juce::String& text, juce::int64 maxBytes, bool* tooLarge)
+{
+    text.clear();
+    if (tooLarge != nullptr)
+        *tooLarge = false;
+    z_stream stream{};
+    if (inflateInit2 (&stream, 15) != Z_OK)
+        return false;
+
+    std::vector<unsigned char> input (1 << 15);
+    juce::MemoryOutputStream output;
+    std::vector<unsigned char> chunk (1 << 16);
+    int result = Z_OK;
+    while (result != Z_STREAM_END)
+    {
+        if (stream.avail_in == 0)
+        {
+            const int read = in.read (input.data(), (int)input.size());
+            if (read <= 0)
+                break; // the stream ends before its end mark
+            stream.next_in = input.data();
+            stream.avail_in = (uInt)read;
+        }
+        stream.next_out = chunk.data();
+        stream.avail_out = (uInt)chunk.size();
+        result = inflate (&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            break;
+        const size_t produced = chunk.size() - stream.avail_out;
+        if ((juce::int64) (output.getDataSize() + produced) > maxBytes)
+        {
+            // Refused even when this was the stream's last piece.
+            if (tooLarge != nullptr)
+                *tooLarge = true;
+            inflateEnd (&stream);
+            return false;
+        }
+        output.write (chunk.data(), produced);
+    }
+    inflateEnd (&stream);
+    if (result != Z_STREAM_END)
+        return false;
+    text = output.toString();
+    return true;
+}
+
+bool isWellFormedPackageDocument (const juce::String& text)
+{
+    return DocumentShape (text.toRawUTF8(), text.getNumBytesAsUTF8()).check();
+}
+
+std::unique_ptr<juce::XmlElement> readPackageDocument (juce::InputStream& in)
+{
+    juce::String text;
+    if (!readPackageDocumentText (in, text) || !isWellFormedPackageDocument (text))
+        return nullptr;
+    return juce::parseXML (text);
+}
+
+juce::String formatPackageStampDate (const juce::Time& time)
+{
+    static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return juce::String (time.getDayOfMonth()) + " " + months[juce::jlimit (0, 11, time.getMonth())] + " " +
+           juce::String (time.getYear()).paddedLeft ('0', 4);
+}
+
+bool unpackCabinetPackage (const juce::String& packagePath, bool imagesOnly, bool& verified,
+                           const juce::String& expectedMd5)
+{
+    const juce::String name = logNameOf (packagePath);
+    if (packagePath.isEmpty() || !juce::File::isAbsolutePath (packagePath))
+    {
+        logFault ("Err 230 ", name);
+        return false;
+    }
+    const juce::File package (packagePath);
+    const juce::String baseName = package.getFileNameWithoutExtension();
+    if (!isSafeBaseName (baseName))
+    {
+        writeLogAlways (gsLogText, "Err 230 %s: the name would lead out of its folder", name.toRawUTF8());
+        return false;
+    }
+    if (!package.existsAsFile())
+    {
+        logFault ("Err 230 ", name);
+        return false;
+    }
+
+    std::unique_ptr<juce::XmlElement> document;
+    {
+        juce::FileInputStream in (package);
+        if (!in.openedOk())
+        {
+            logFault ("Err 231 ", name);
+            return false;
+        }
+        document = readPackageDocument (in);
+    }
+    if (document == nullptr)
+    {
+        logFault ("Err 233 ", name);
+        package.deleteFile();
+        return false;
+    }
+
+    const juce::File folder = package.getParentDirectory();
+    auto sibling = [&] (const juce::String& suffix) { return folder.getChildFile (baseName + suffix); };
+    auto damaged = [&]
+    {
+        logFault ("Err 233 ", name);
+        package.deleteFile();
+        return false;
+    };
+
+    // What the package asks for, decided and decoded before anything is written.
+    bool changed = false;
+    const juce::File dataFile = sibling (kDataFileExtension);
+    juce::XmlElement* dataElement = imagesOnly ? nullptr : findChild (*document, "Obl");
+    juce::MemoryBlock dataBytes;
+    if (dataElement != nullptr)
+    {
+        const bool external = dataElement->getBoolAttribute ("ext");
+        if (external && !dataFile.existsAsFile())
+        {
+            package.deleteFile();
+            logFault ("Err 234 ", name);
+            return false;
+        }
+        if (external)
+        {
+            document->removeChildElement (dataElement, true);
+            dataElement = nullptr;
+            changed = true;
+        }
+        else if (!decodeHexData (dataElement->getStringAttribute ("Data"), dataBytes) || dataBytes.isEmpty())
+            return damaged();
+    }
+
+    std::array<juce::XmlElement*, kPictureKinds.size()> pictureElements{};
+    std::array<juce::MemoryBlock, kPictureKinds.size()> pictureBytes;
+    for (size_t i = 0; i < kPictureKinds.size(); ++i)
+    {
+        pictureElements[i] = findChild (*document, kPictureKinds[i].tag);
+        if (pictureElements[i] != nullptr &&
+            !decodeHexData (pictureElements[i]->getStringAttribute ("Data"), pictureBytes[i]))
+            return damaged();
+    }
+
+    auto write = [&] (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        if (target.getParentDirectory() == folder && !target.isDirectory() && replaceFileContent (target, bytes))
+            return true;
+        writeLogAlways (gsLogText, "Cabinet package %s: %s could not be written", name.toRawUTF8(),
+                        logNameOf (target.getFullPathName()).toRawUTF8());
+        return false;
+    };
+
+    if (dataElement != nullptr)
+    {
+        if (isReadOnlyFile (dataFile))
+            logFault ("Err 235 ", name);
+        else if (write (dataFile, dataBytes))
+        {
+            document->removeChildElement (dataElement, true);
+            changed = true;
+        }
+    }
+
+    const bool checkDigest = expectedMd5.isNotEmpty() && expectedMd5 != "0";
+    if (!imagesOnly && checkDigest && dataFile.existsAsFile())
+    {
+        if (findChild (*document, "Oblmd5") != nullptr)
+            verified = true;
+        else
+        {
+            const juce::String digest = md5OfFile (dataFile);
+            if (digest.isNotEmpty() && digest.equalsIgnoreCase (expectedMd5))
+            {
+                document->createNewChildElement ("Oblmd5")->setAttribute (
+                    "time", formatPackageStampDate (juce::Time::getCurrentTime()));
+                verified = true;
+                changed = true;
+            }
+            else
+            {
+                verified = false;
+                writeLogAlways (gsLogText, "Err for %s: %s[obl] != %s[xml] (verify listes.php^)", name.toRawUTF8(),
+                                digest.isEmpty() ? "unreadable" : digest.toRawUTF8(), expectedMd5.toRawUTF8());
+            }
+        }
+    }
+
+    for (size_t i = 0; i < kPictureKinds.size(); ++i)
+    {
+        if (pictureElements[i] == nullptr)
+            continue;
+        const juce::File target = sibling (kPictureKinds[i].suffix);
+        if (isReadOnlyFile (target))
+            logFault (kPictureKinds[i].readOnlyMessage, name);
+        // An empty picture element carries nothing to install and replaces nothing.
+        else if (pictureBytes[i].isEmpty() || write (target, pictureBytes[i]))
+        {
+            document->removeChildElement (pictureElements[i], true);
+            changed = true;
+        }
+    }
+
+    if (!changed)
+        return true;
+
+    juce::MemoryOutputStream compressed;
+    {
+        const juce::String text = document->toString();
+        juce::GZIPCompressorOutputStream zlib (compressed);
+        if (!zlib.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+    }
+
+    const juce::File target = imagesOnly ? sibling (kPackageExtension) : package;
+    if (isReadOnlyFile (package) || !package.hasWriteAccess() || isReadOnlyFile (target))
+    {
+        logFault ("Err 240  ", name);
+        return false;
+    }
+    if (!write (target, compressed.getMemoryBlock()))
+        return false;
+    return target == package || package.deleteFile();
+}
