@@ -30,7 +30,10 @@ extern juce::int32 giNumOfficialCabinets;
 extern juce::StringArray gMissingCabinetPackages;
 
 // The browser favourites, shared by every processor, and their lock: taken
-// after a filter thread's results lock, never before it.
+// after a filter thread's results lock, never before it (a results view,
+// FilterThread::toggleFavourite and a rescan's publishing hold both), or alone
+// for a copy. The same-favourite rule and the name order are in
+// cabinets/BrowserFavourites.h.
 extern juce::Array<CabinetListItem> gFavouriteCabinets;
 extern std::recursive_mutex gFavouritesLock;
 

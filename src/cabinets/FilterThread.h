@@ -1,15 +1,21 @@
-// The cabinet-browser worker of one processor (thread "Filter Thread"). It
-// keeps the installed cabinets and the store cabinets it is given, builds the
-// master list from them and filters it by location and instrument type into
-// the result lists the browsers show; the user impulse files, the search text
-// and the favourites lists are not built yet. Other threads post commands; the
-// browsers read the results through a ResultsView, which holds the results
-// lock while it exists. After every pass the listeners are called on the
-// message thread.
+// The cabinet-browser worker of one processor (thread "Filter Thread"). From
+// the installed cabinets, the store cabinets and the user impulse files found
+// in the user impulse folder it builds one master list (guitar cabinets, then
+// bass cabinets, each grouped by size label, then the user files in natural
+// path order), marks the favourites, and filters it by instrument type,
+// location and search words into the result lists the browsers show. Other
+// threads post commands; the browsers read the results through a ResultsView,
+// which holds the results lock and the favourites lock while it exists. After
+// every pass the listeners are called on the message thread.
+//
+// A pass works on its own copies and holds the results lock only to take its
+// sources and to publish what it built, so a view (a host thread restoring
+// state, say) never waits for a folder walk or a filter pass: it sees the
+// lists of the last finished pass.
 //
 // The worker runs in the EventLoopCaller frame: it registers when it is built,
-// leaves at its next abort check when stopped, and hands its results over on
-// the message thread.
+// checks for abort between entries (also between the entries of a folder walk)
+// and hands its results over on the message thread.
 #pragma once
 
 #include "cabinets/CabinetDescription.h"
@@ -49,8 +55,13 @@ public:
         juce::String text;
     };
 
+    // The names a rescan takes from the user impulse folder, ignoring case.
+    static constexpr const char* kUserFilePatterns = "*vur;*.wav;*.aif;*.aiff";
+
     // Access to the lists while holding the thread's results lock and the
-    // process-wide favourites lock. Movable; an empty view holds nothing.
+    // process-wide favourites lock (taken in that order). Movable; an empty
+    // view holds nothing. Never hold one across stop(), nor two threads' views
+    // at once.
     class ResultsView
     {
     public:
@@ -88,33 +99,42 @@ public:
     void run() override;
 
     // Ends the thread and waits for it without a time limit, then for its tasks.
-    // Must not be called while holding a view.
+    // A pass leaves at its next abort check. Must not be called while holding a view.
     void stop();
 
-    // Any thread: queue commands, taken in order once the thread runs.
+    // Any thread: queue commands, taken in order once the thread runs. The
+    // settings take effect at the next rescan or refilter.
     void requestUpdate (bool filterOnly);
     void setTypeFilter (int index, bool on);
     void setLocationFilter (int index, bool on);
-    // The text is stored and read back; no pass filters by it.
     void setSearchText (const juce::String& text);
 
+    // The settings as the thread last took them.
     bool getTypeFilter (int index);
     bool getLocationFilter (int index);
     juce::String getSearchText();
     int getState(); // 0 after a rescan command, 1 after a refilter, 2 before either
     bool isFiltering() const { return miPassState.load() == 1; }
-    int getPassState() const { return miPassState.load(); }
+    int getPassState() const { return miPassState.load(); } // 0 none yet, 1 under way, 2 finished
 
-    // Message thread. The folder is stored; no pass reads it.
+    // Message thread: the folder the next rescan walks.
     void setUserImpulseFolder (const juce::String& folder);
-    // Message thread, holding a view or before the thread is started.
+    // Message thread, holding a view or before the thread is started. Always true.
     bool setLocalCabinets (juce::Array<CabinetDescription> cabinets);
     bool setOnlineCabinets (juce::Array<CabinetDescription> cabinets);
 
+    // Waits only for another view or for a pass publishing its lists.
     ResultsView lockResults();
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+
+    // Message thread: adds the item to the favourites (false) or removes the
+    // favourite it is the same as (true), and flags its master-list entry.
+    bool toggleFavourite (CabinetListItem item);
+
+    // Whether a user impulse folder entry's file name is one a rescan lists.
+    static bool isUserFileName (const juce::String& fileName);
 
     //==============================================================================
     juce::Array<CabinetListItem> mFilteredFavourites;
@@ -134,11 +154,18 @@ public:
 private:
     bool waitForCommand();
     void postCommand (FilterCommand command);
-    void scanCabinetFolders();
-    void applyFilters();
     void runPass();
+    bool takeSources();
+    void scanCabinetFolders();
+    juce::Array<juce::File> findUserFiles (const juce::File& folder);
+    void applyFilters (bool scanned);
+    void splitSearchText (const juce::String& text);
+    bool matchesSearchText (const CabinetListItem& item) const;
+    bool matchesWord (const CabinetListItem& item, const juce::String& word) const;
+    bool passesFilters (const CabinetListItem& item) const;
+    void publish (bool scanned);
     void notifyListeners();
-    static CabinetListItem makeCabinetItem (const CabinetDescription& record, int location);
+    CabinetListItem makeCabinetItem (const CabinetDescription& record, int location) const;
     void collectSizeLabels (const juce::Array<CabinetListItem>& items);
 
     juce::String msImpulseFolder;
@@ -152,6 +179,21 @@ private:
     std::condition_variable mCommandSignal;
     AsyncTaskQueue mTaskQueue;
     std::recursive_mutex mResultsLock;
+    juce::Image mDefaultPicture; // for cabinets without a picture of their own
+
+    // Bumped under mResultsLock whenever the installed or store lists change,
+    // so that a pass copies them only then.
+    juce::uint32 muSourceGeneration = 1;
+
+    // The filter thread's own copies: the sources of the last pass, the
+    // master list and favourites it built, and the filtered lists it publishes.
+    juce::uint32 muTakenGeneration = 0;
+    juce::Array<CabinetListItem> mPassLocalItems, mPassOnlineItems, mPassStoredFavourites;
+    juce::StringArray mPassLocalNames, mPassOnlineNames, mPassSizeLabels;
+    juce::Array<CabinetListItem> mPassAllItems, mPassNewFavourites, mPassFavourites;
+    juce::Array<CabinetListItem> mPassFilteredItems, mPassFilteredCabinets, mPassFilteredFavourites;
+    juce::StringArray mPassFilteredUserPaths;
+    juce::StringArray mPassSearchWords;
 
     JUCE_DECLARE_NON_COPYABLE (FilterThread)
 };
