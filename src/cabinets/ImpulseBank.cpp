@@ -1,5 +1,7 @@
 #include "cabinets/ImpulseBank.h"
 
+#include "cabinets/AudioImpulseFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,7 +57,8 @@ bool readVurFile (const juce::String& path, juce::int64 dataBytes, juce::MemoryB
 
 //==============================================================================
 ImpulseBank::ImpulseBank (const BuiltInCabinetSource* builtIns, SharedBankCache* cache)
-    : mpBuiltIns (builtIns), mCache (cache != nullptr ? *cache : SharedBankCache::getInstance())
+    : mpBuiltIns (builtIns), mCache (cache != nullptr ? *cache : SharedBankCache::getInstance()),
+      mAudioFileReader (&loadImpulseAudioFile)
 {
     // The spectral and single-impulse material is allocated by the loaders
     // that read it; most channels only ever play banks.

@@ -90,7 +90,7 @@ public:
 
     // Reads a user WAV or AIFF file into 2048 samples (1792 followed by zeros)
     // at the channel's processing rate. False when the file could not be read;
-    // the output is then left as it was.
+    // the output is then left as it was. loadImpulseAudioFile unless set.
     using AudioFileReader = std::function<bool (ImpulseResampler& resampler, const juce::String& path, float* output,
                                                 double hostSampleRate)>;
 

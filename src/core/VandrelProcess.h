@@ -332,6 +332,11 @@ public:
     // channel's cabinet or user impulse given back after a state or preset load.
     void setUserImpulseFolder (const juce::String& folder) { msUserImpulseFolder = folder; }
     juce::String getUserImpulseFolder() const { return msUserImpulseFolder; }
+    int getNumUserImpulses (int c) const; // 0 for a channel outside 0..20
+    // The native folder chooser, then useUserImpulseFolder with the choice.
+    void chooseUserImpulseFolder();
+    // A newly chosen folder: kept, saved, rescanned by the browser and the channels.
+    void useUserImpulseFolder (const juce::String& folder);
     void scanUserImpulseFolder();
     void addUserImpulseToChannel (int c, const juce::String& path);
     int loadUserImpulse (const juce::String& path, int c); // the list index, or -1

@@ -6,6 +6,7 @@
 #include "cabinets/BuiltInCabinets.h"
 #include "cabinets/CabinetCatalogue.h"
 #include "core/Logging.h"
+#include "core/StoredPaths.h"
 #include "dsp/VandrelSimulationHP.h"
 
 #include <algorithm>
@@ -188,11 +189,6 @@ MicSlotInfo VandrelProcess::getMicSlot (int c, int slot) const
     return mMicSlots[c][slot];
 }
 
-// Not built yet: scanning the user impulse folder into the channels' lists;
-// until then a channel's list holds the user impulses a state load or a
-// choice added to it.
-void VandrelProcess::scanUserImpulseFolder() {}
-
 bool VandrelProcess::isCabinetChoiceDeferredOnThisThread()
 {
     return !juce::MessageManager::existsAndIsCurrentThread() && !ScopedLoadingFlag::isLoadingOnThisThread();
@@ -263,8 +259,29 @@ void VandrelProcess::selectCabinetItemForValue (int channel, float value)
     const auto c = (size_t)channel;
     const int index = cabinetIndexFromValue (value);
     bool official = false;
-    visitCabinetRecord (channel, index,
-                        [&official] (const CabinetDescription&, bool isOfficial) { official = isOfficial; });
+    CabinetListItem user;
+    const bool found = visitCabinetRecord (channel, index,
+                                           [&] (const CabinetDescription& record, bool isOfficial)
+                                           {
+                                               official = isOfficial;
+                                               user.path = record.CabPath;
+                                           });
+
+    // A user impulse chosen through its value is the channel's selection, as
+    // when it is chosen from the menu, so that the state chunk stores its path.
+    if (found && !official && user.path != mCabSelected[c].path)
+    {
+        user.valid = true;
+        user.name = storedpath::fileNameOf (user.path);
+        user.isCabinet = false;
+        user.instrumentType = 2;
+        user.location = 0;
+        user.catalogueIndex = index;
+        user.favourite = false;
+        auto view = mFilterThread.lockResults();
+        setCabSelected (user, channel);
+        return;
+    }
 
     if (official && index != mCabSelected[c].catalogueIndex)
     {

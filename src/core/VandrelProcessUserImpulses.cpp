@@ -3,12 +3,16 @@
 // impulse after a state or preset load.
 #include "core/VandrelProcess.h"
 
+#include "cabinets/AudioImpulseFile.h"
 #include "cabinets/CabinetCatalogue.h"
 #include "core/EventLoopCaller.h"
+#include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/StoredPaths.h"
 #include "dsp/VandrelSimulationHP.h"
 #include "network/StoreConfig.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -39,6 +43,42 @@ int vurFileType (const juce::String& path)
     return header[kVurSingleImpulseFlagOffset] == 0 ? kCabTypeVurSpectral : kCabTypeVurSingle;
 }
 
+// The header's single-impulse flag (byte 12) of a .vur file; -1 when the
+// header cannot be read.
+int vurSingleImpulseFlag (const juce::String& path)
+{
+    juce::FileInputStream in ((juce::File (path)));
+    juce::uint8 header[kVurHeaderSize] = {};
+    if (!in.openedOk() || in.read (header, kVurHeaderSize) != kVurHeaderSize)
+        return -1;
+    return header[kVurSingleImpulseFlagOffset];
+}
+
+// The folder scan's record type for a file whose extension is written exactly
+// as the patterns have it; -1 for a file it leaves out.
+int scannedFileType (const juce::String& path)
+{
+    const auto extension = storedpath::extensionOf (path);
+    if (extension == ".wav")
+        return kCabTypeWav;
+    if (extension == ".aif" || extension == ".aiff")
+        return kCabTypeAiff;
+    if (extension != ".vur")
+        return -1;
+    const int flag = vurSingleImpulseFlag (path);
+    return flag == 0 ? kCabTypeVurSpectral : flag == 1 ? kCabTypeVurSingle : -1;
+}
+
+// A path of this system below folder, at any depth.
+bool liesInside (const juce::String& path, const juce::String& folder)
+{
+    return juce::File::isAbsolutePath (path) && juce::File::isAbsolutePath (folder) &&
+           juce::File (path).isAChildOf (juce::File (folder));
+}
+
+// The loader of audio impulse files follows the process's alignment mode.
+[[maybe_unused]] const bool gAlignModeFollowed = (audioimpulse::setAlignModeSource (&giUserImpulseAlignMode), true);
+
 // A Windows drive ("D:"), above which a stored path has no folder.
 bool isDriveRoot (const juce::String& folder)
 {
@@ -48,7 +88,12 @@ bool isDriveRoot (const juce::String& folder)
 // A relative path of stored folder names below a folder of this system.
 juce::String joinBelow (const juce::String& folder, const juce::String& relative)
 {
-    return juce::File (folder).getChildFile (relative.replaceCharacter ('\\', '/')).getFullPathName();
+    // Only a path that stays below the folder: a stored ".." never leads out of it.
+    if (!juce::File::isAbsolutePath (folder))
+        return {};
+    const juce::File base (folder);
+    const auto joined = base.getChildFile (relative.replaceCharacter ('\\', '/'));
+    return joined.isAChildOf (base) ? joined.getFullPathName() : juce::String();
 }
 } // namespace
 
@@ -60,6 +105,103 @@ bool VandrelProcess::addCabinetNotice (juce::Array<CabinetNotice>& notices, cons
             return false;
     notices.add (notice);
     return true;
+}
+
+//==============================================================================
+int VandrelProcess::getNumUserImpulses (int c) const
+{
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
+        return 0;
+    const juce::ScopedLock lock (mCatalogueLock);
+    return mUserImpulses[c].size();
+}
+
+void VandrelProcess::chooseUserImpulseFolder()
+{
+    juce::FileChooser chooser ("Please select your user impulse folder",
+                               juce::File::isAbsolutePath (msUserImpulseFolder) ? juce::File (msUserImpulseFolder)
+                                                                                : juce::File());
+    if (!chooser.browseForDirectory())
+        return;
+    useUserImpulseFolder (chooser.getResult().getFullPathName());
+}
+
+void VandrelProcess::useUserImpulseFolder (const juce::String& folder)
+{
+    writeLog (gsLogText, 1, "VandrelProcess::useUserImpulseFolder %s", folder.toRawUTF8());
+    setUserImpulseFolder (folder);
+    saveConfig();
+    mFilterThread.setUserImpulseFolder (folder);
+    mFilterThread.requestUpdate (false);
+    scanUserImpulseFolder();
+}
+
+void VandrelProcess::scanUserImpulseFolder()
+{
+    const auto folder = msUserImpulseFolder;
+    for (int c = 0; c < juce::jmin (miNumChannels, kMaxChannels); ++c)
+    {
+        // The file the channel plays now, kept first when it lies outside the folder.
+        const auto playing = getChannelCabinetPath (c);
+        juce::Array<CabinetDescription> list;
+        bool keptOutside = false;
+        if (playing.isNotEmpty() && storedpath::extensionOf (playing) != ".obl" &&
+            storedpath::isExistingFile (playing) && !liesInside (playing, folder))
+        {
+            const auto lower = storedpath::extensionOf (playing).toLowerCase();
+            int type = kCabTypeWav;
+            if (lower == ".vur")
+                type = vurSingleImpulseFlag (playing) == 0 ? kCabTypeVurSpectral : kCabTypeVurSingle;
+            else if (lower == ".aif" || lower == ".aiff")
+                type = kCabTypeAiff;
+            list.add (makeUserImpulseRecord (playing, type));
+            keptOutside = true;
+        }
+
+        // The folder of the file played, or the user impulse folder; then every
+        // folder below it in natural order, up to the first that has files.
+        const auto basePath =
+            liesInside (playing, folder) ? juce::File (playing).getParentDirectory().getFullPathName() : folder;
+        if (juce::File::isAbsolutePath (basePath) && juce::File (basePath).isDirectory())
+        {
+            const juce::File base (basePath);
+            // A link back up the tree is not followed round again.
+            auto folders =
+                base.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::noCycles);
+            std::sort (folders.begin(), folders.end(),
+                       [] (const juce::File& a, const juce::File& b)
+                       { return a.getFullPathName().compareNatural (b.getFullPathName()) < 0; });
+            folders.insert (0, base);
+            for (const auto& dir : folders)
+            {
+                // Listing order differs between file systems; natural name order
+                // keeps a channel's list the same everywhere.
+                auto files = dir.findChildFiles (juce::File::findFiles, false, "*.vur;*.wav;*.aif;*.aiff");
+                std::sort (files.begin(), files.end(),
+                           [] (const juce::File& a, const juce::File& b)
+                           { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+                bool added = false;
+                for (const auto& file : files)
+                {
+                    const auto path = file.getFullPathName();
+                    const int type = scannedFileType (path);
+                    if (type < 0)
+                        continue;
+                    list.add (makeUserImpulseRecord (path, type));
+                    added = true;
+                }
+                if (added)
+                    break;
+            }
+        }
+
+        {
+            const juce::ScopedLock lock (mCatalogueLock);
+            mUserImpulses[c].swapWith (list);
+        }
+        if (keptOutside)
+            mfVandrelParam[hostIndexOf (c, kDescMikingCabinet)] = (float)miNumOfficialCabinets * 0.001f;
+    }
 }
 
 //==============================================================================
@@ -188,12 +330,19 @@ juce::String VandrelProcess::findUserImpulseFile (bool userImpulse, const juce::
         const auto cabinetFolder = gsCabinetFolder.get();
         return cabinetFolder.isEmpty() ? relative + ".obl" : joinBelow (cabinetFolder, relative + ".obl");
     }
+    // The name as stored first, then with its reverse solidi read as
+    // separators; either only where it stays below the folder once its ".."
+    // steps are resolved.
+    if (!juce::File::isAbsolutePath (folder))
+        return {};
+    const juce::File base (folder);
     for (const char* extension : {".vur", ".wav", ".aif", ".aiff"})
-    {
-        const auto candidate = folder + relative + extension;
-        if (storedpath::isExistingFile (candidate))
-            return candidate;
-    }
+        for (const auto& stem : {name, relative})
+        {
+            const auto candidate = base.getChildFile (stem + extension);
+            if (candidate.isAChildOf (base) && candidate.existsAsFile())
+                return candidate.getFullPathName();
+        }
     return {};
 }
 

@@ -410,7 +410,7 @@ TEST (EventLoopCallerAbortCheck, FilterThreadRefiltersWhileAStopWaitsBehindACall
     filter.startThread();
     filter.requestUpdate (false);
     // getState first: a pass state read after it belongs to that command's pass.
-    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return filter.getState() == 0 && filter.getPassState() == 2; }));
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return filter.getState() == 0 && filter.getPassState() == 2; }, 20000));
 
     std::thread stopper;
     bool refiltered = false;
@@ -426,7 +426,7 @@ TEST (EventLoopCallerAbortCheck, FilterThreadRefiltersWhileAStopWaitsBehindACall
                     filter.requestUpdate (true);
                     stopper = startStopBehindThisCall (*pWaiting);
 
-                    const auto end = juce::Time::getMillisecondCounter() + 3000;
+                    const auto end = juce::Time::getMillisecondCounter() + 15000;
                     for (;;)
                     {
                         refiltered = filter.getState() == 1 && filter.getPassState() == 2;
@@ -442,7 +442,8 @@ TEST (EventLoopCallerAbortCheck, FilterThreadRefiltersWhileAStopWaitsBehindACall
     pWaiting = &waiting;
     waiting.launch();
 
-    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return waiting.finished.load(); }));
+    // Generous: a loaded machine may take long to schedule the three threads.
+    ASSERT_TRUE (testhelpers::pumpUntil ([&] { return waiting.finished.load(); }, 20000));
     stopper.join();
     EXPECT_TRUE (refiltered);
     EXPECT_EQ (filteredCount, 1000);

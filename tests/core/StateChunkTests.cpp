@@ -3,6 +3,7 @@
 // short, damaged or hostile, which must leave the processor as it was.
 #include "support/ProcessorFixture.h"
 
+#include "StateChunkWriter.h"
 #include "core/StateChunk.h"
 #include "presets/MainTreatment.h"
 
@@ -15,48 +16,12 @@
 namespace
 {
 //==============================================================================
-// Little-endian bytes, written field by field as the chunk's tables give them.
-struct Bytes
-{
-    std::vector<juce::uint8> data;
+using statechunkwriter::Bytes;
 
-    Bytes& i32 (juce::int32 value)
-    {
-        const auto bits = (juce::uint32)value;
-        for (int k = 0; k < 4; ++k)
-            data.push_back ((juce::uint8) ((bits >> (8 * k)) & 0xFF));
-        return *this;
-    }
-    Bytes& f32 (float value)
-    {
-        juce::uint32 bits = 0;
-        std::memcpy (&bits, &value, 4);
-        return i32 ((juce::int32)bits);
-    }
-    Bytes& flag (bool value)
-    {
-        data.push_back (value ? 1 : 0);
-        return *this;
-    }
-    Bytes& text (const std::string& utf8)
-    {
-        i32 ((juce::int32)utf8.size());
-        data.insert (data.end(), utf8.begin(), utf8.end());
-        return *this;
-    }
-    Bytes& raw (const std::string& bytes)
-    {
-        data.insert (data.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes& raw (const juce::MemoryBlock& block)
-    {
-        const auto* p = static_cast<const juce::uint8*> (block.getData());
-        data.insert (data.end(), p, p + block.getSize());
-        return *this;
-    }
-    int size() const { return (int)data.size(); }
-};
+Bytes& appendBlock (Bytes& b, const juce::MemoryBlock& block)
+{
+    return b.raw (block.getData(), block.getSize());
+}
 
 // The memory-block text form read independently of the framework: the byte
 // count, a full stop, then six bits per character, least significant first.
@@ -218,20 +183,15 @@ template <typename ValueOf>
 Bytes currentLayout (int numChannels, const float globals[3], ValueOf valueOf, bool powerAmpLinked = false,
                      const std::string& firstPath = {})
 {
-    Bytes b;
-    b.i32 (0x040404).i32 (numChannels).i32 (3).i32 (70);
-    for (int i = 0; i < 3; ++i)
-        b.f32 (globals[i]);
-    b.flag (powerAmpLinked);
+    statechunkwriter::Layout layout;
+    layout.globals.assign (globals, globals + 3);
+    layout.powerAmpLinked = powerAmpLinked;
+    layout.channels.resize ((size_t)numChannels);
     for (int c = 0; c < numChannels; ++c)
-    {
         for (int d = 3; d < 73; ++d)
-            b.f32 (valueOf (c, d));
-        if (c % 2 == 0)
-            b.flag (false);
-        b.text (c == 0 ? firstPath : "");
-    }
-    return b;
+            layout.channels[(size_t)c].values.push_back (valueOf (c, d));
+    layout.channels[0].cabinetPath = firstPath;
+    return statechunkwriter::writeUpToChannels (layout);
 }
 
 // The fields after the channel blocks: GUI size 1, no preset name, every
@@ -436,23 +396,23 @@ TEST_F (StateChunkTest, ARestoredProcessorWritesTheSameChunkAgain)
 Bytes oldLayout (int version, int numChannels, float inputLevel, bool withGuiSize, const std::string* presetName,
                  float microphone)
 {
-    Bytes b;
-    b.i32 (version).i32 (numChannels).f32 (inputLevel).f32 (0.5f).flag (true);
-    if (version <= 0x20016)
-        return b;
+    auto layout = statechunkwriter::plainLayout (version, numChannels, 0.05f);
+    layout.globals = {inputLevel, 0.5f};
+    layout.powerAmpLinked = true;
+    layout.guiSize = 2;
+    if (presetName != nullptr)
+        layout.presetName = *presetName;
     for (int c = 0; c < numChannels; ++c)
     {
-        for (int j = 2; j < 40; ++j)
-            b.f32 (j == 11 ? microphone : j == 12 ? 0.2f + 0.1f * (float)c : 0.05f);
-        if (c % 2 == 0)
-            b.flag (c == 2);
-        b.text ("");
+        auto& channel = layout.channels[(size_t)c];
+        channel.values[11 - 2] = microphone; // the values start at descriptor 2
+        channel.values[12 - 2] = 0.2f + 0.1f * (float)c;
+        channel.pairLinked = c == 2;
     }
-    if (withGuiSize)
-        b.i32 (2);
-    if (presetName != nullptr)
-        b.text (*presetName);
-    return b;
+    auto bytes = statechunkwriter::write (layout);
+    EXPECT_EQ (withGuiSize, statechunkwriter::hasChannelBlocks (version));
+    EXPECT_EQ (presetName != nullptr, statechunkwriter::hasPresetName (version));
+    return bytes;
 }
 
 struct OldVersionCase
@@ -613,8 +573,8 @@ TEST_F (StateChunkTest, ALongPresetNameEndsTheRestoreBeforeTheFiltersAndTheTrail
     auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
     chunk.i32 (0).text (std::string (101, 'x')).flag (false).flag (false).flag (false).flag (false).flag (false);
     chunk.text ("lost");
-    chunk.raw (
-        trailerFor (1, blockTextOf (std::vector<float> (1403, 0.5f)), blockTextOf (std::vector<float> (1460, 0.5f))));
+    appendBlock (chunk, trailerFor (1, blockTextOf (std::vector<float> (1403, 0.5f)),
+                                    blockTextOf (std::vector<float> (1460, 0.5f))));
     load (p, chunk);
 
     EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 12)], 0.25f); // read before the name
@@ -772,7 +732,7 @@ TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
         auto& p = createWithBrowser();
         const int alignBefore = giUserImpulseAlignMode.load();
         auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
-        withPlainTail (chunk).raw (tc.trailer);
+        appendBlock (withPlainTail (chunk), tc.trailer);
         const testhelpers::LogMark mark;
         load (p, chunk);
 
@@ -802,8 +762,8 @@ TEST_F (StateChunkTest, TheTrailerRestoresRawValuesAndItsDamageIsContained)
     // A text that carries fewer words than it counts sets only those it carries.
     auto& p = createWithBrowser();
     auto chunk = currentLayout (2, kSimulationGlobals, [] (int, int) { return 0.25f; });
-    withPlainTail (chunk).raw (
-        trailerFor (1, "5612." + shortHost.fromFirstOccurrenceOf (".", false, false), audioText));
+    appendBlock (withPlainTail (chunk),
+                 trailerFor (1, "5612." + shortHost.fromFirstOccurrenceOf (".", false, false), audioText));
     load (p, chunk);
     EXPECT_EQ (p.mfVandrelParam[5], 0.625f);
     EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 12)], 0.25f);

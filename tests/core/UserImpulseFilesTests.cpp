@@ -4,6 +4,9 @@
 // store information are there.
 #include "support/ProcessorFixture.h"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 class UserImpulseFiles : public processortest::BuiltInCatalogueTest
@@ -70,6 +73,19 @@ TEST_F (UserImpulseFiles, StoredNamesResolveInTheUserImpulseFolderInExtensionOrd
     EXPECT_EQ (p.findUserImpulseFile (true, "Amps/Cab", folder), wav.getFullPathName());
     EXPECT_EQ (p.findUserImpulseFile (true, "Amps\\Cab", folder), wav.getFullPathName());
     EXPECT_EQ (p.findUserImpulseFile (true, "Amps/Missing", folder), "");
+
+    // A stored name never leads out of the folder, and a reverse solidus that
+    // is part of a file name of this system is tried as such first.
+    const auto outside = makeFile ("Outside.wav");
+    const auto literal = makeFile ("IR/Amps\\Cab.wav");
+    EXPECT_EQ (p.findUserImpulseFile (true, "../Outside", folder), "");
+    EXPECT_EQ (p.findUserImpulseFile (true, "Amps/../../Outside", folder), "");
+    EXPECT_EQ (p.findUserImpulseFile (true, outside.getFullPathName().dropLastCharacters (4), folder), "");
+    EXPECT_EQ (p.findUserImpulseFile (true, "Amps\\Cab", folder), literal.getFullPathName());
+    EXPECT_EQ (p.findUserImpulseFile (false, "../../Escaped", folder), "");
+    p.setUserImpulseFolder (mRoot.getChildFile ("IR").getFullPathName());
+    EXPECT_EQ (p.locateUserImpulseFile ("D:\\Takes\\..\\Outside.wav"), "D:\\Takes\\..\\Outside.wav");
+    EXPECT_EQ (p.locateUserImpulseFile ("D:\\Old\\Amps\\Cab.wav"), wav.getFullPathName());
     EXPECT_EQ (p.findUserImpulseFile (false, "Vintage 4x12", folder),
                juce::File (gsCabinetFolder.get()).getChildFile ("Vintage 4x12.obl").getFullPathName());
 }
@@ -127,5 +143,112 @@ TEST_F (UserImpulseFiles, WithTheBrowserReadyAMissingCabinetQueuesOneNoticeAndFa
     EXPECT_EQ (p.getCabSelected (1).path, wav.getFullPathName());
     EXPECT_EQ (p.mfVandrelParam[hostIndexOf (1, 10)], 0.002f);
     EXPECT_EQ (p.mCabinetNotices.size(), 2);
+}
+} // namespace
+
+namespace
+{
+class UserImpulseFolderScan : public processortest::BuiltInCatalogueTest
+{
+protected:
+    static juce::MemoryBlock vurHeader (juce::uint8 flag)
+    {
+        juce::MemoryBlock header (14, true);
+        static_cast<juce::uint8*> (header.getData())[12] = flag;
+        return header;
+    }
+
+    juce::StringArray namesOf (int c)
+    {
+        juce::StringArray names;
+        for (const auto& record : mpProcessor->getUserImpulses (c))
+            names.add (record.CabName + ":" + juce::String (record.CabType));
+        return names;
+    }
+
+    void play (int c, float value) { mpProcessor->mfVandrelParam[hostIndexOf (c, kDescMikingCabinet)] = value; }
+};
+
+TEST_F (UserImpulseFolderScan, EveryChannelTakesTheFirstFolderInNaturalOrderThatHasUsableFiles)
+{
+    auto& p = *mpProcessor;
+    // Nothing usable in the folder itself or in "Cabs 1": a capital extension,
+    // a .vur of an unknown layout, a file of another kind.
+    makeFile ("IR/Readme.txt");
+    makeFile ("IR/Cabs 1/Loud.WAV");
+    makeFile ("IR/Cabs 1/Odd.vur", vurHeader (2));
+    makeFile ("IR/Cabs 2/Deep/Hidden.wav");
+    makeFile ("IR/Cabs 2/Room 10.wav");
+    makeFile ("IR/Cabs 2/Room 9.aiff");
+    makeFile ("IR/Cabs 2/Kernels.vur", vurHeader (0));
+    makeFile ("IR/Cabs 2/Single.vur", vurHeader (1));
+    makeFile ("IR/Cabs 10/Later.wav");
+
+    p.setUserImpulseFolder (mRoot.getChildFile ("IR").getFullPathName());
+    play (0, 0.0f);
+    p.scanUserImpulseFolder();
+    const juce::StringArray expected ({"Kernels:2", "Room 9:5", "Room 10:4", "Single:3"});
+    for (int c = 0; c < p.miNumChannels; ++c)
+        EXPECT_EQ (namesOf (c), expected) << c;
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, kDescMikingCabinet)], 0.0f);
+
+    // A folder that is gone empties the lists.
+    p.setUserImpulseFolder (mRoot.getChildFile ("Gone").getFullPathName());
+    p.scanUserImpulseFolder();
+    EXPECT_TRUE (namesOf (1).isEmpty());
+}
+
+TEST_F (UserImpulseFolderScan, APlayedFileOutsideTheFolderStaysFirstAndSelectedAndOneInsideChoosesItsFolder)
+{
+    auto& p = *mpProcessor;
+    const auto outside = makeFile ("Other/x.wav");
+    const auto inside = makeFile ("IR/Sub/y.aif");
+    makeFile ("IR/Sub/z.wav");
+    makeFile ("IR/top.wav");
+    p.setUserImpulseFolder (mRoot.getChildFile ("IR").getFullPathName());
+
+    p.addUserImpulseToChannel (0, outside.getFullPathName());
+    p.addUserImpulseToChannel (1, inside.getFullPathName());
+    play (0, 0.002f); // the first user impulse, after the two built-in cabinets
+    play (1, 0.002f);
+    p.scanUserImpulseFolder();
+
+    EXPECT_EQ (namesOf (0), juce::StringArray ({"x:4", "top:4"}));
+    EXPECT_EQ (p.mfVandrelParam[hostIndexOf (0, kDescMikingCabinet)], 0.002f);
+    EXPECT_EQ (p.getChannelCabinetPath (0), outside.getFullPathName());
+    EXPECT_EQ (namesOf (1), juce::StringArray ({"y:5", "z:4"}));
+}
+
+TEST_F (UserImpulseFolderScan, AChosenFolderIsKeptAndScanned)
+{
+    auto& p = *mpProcessor;
+    makeFile ("Chosen/a.wav");
+    p.useUserImpulseFolder (mRoot.getChildFile ("Chosen").getFullPathName());
+    EXPECT_EQ (p.getUserImpulseFolder(), mRoot.getChildFile ("Chosen").getFullPathName());
+    EXPECT_EQ (namesOf (0), juce::StringArray ({"a:4"}));
+}
+} // namespace
+
+namespace
+{
+class UserImpulseChoice : public processortest::BuiltInCatalogueTest
+{
+};
+
+TEST_F (UserImpulseChoice, AUserImpulseChosenByItsValueIsTheSelectionTheChunkStores)
+{
+    auto& p = *mpProcessor;
+    const auto wav = makeFile ("ir/Room.wav");
+    p.addUserImpulseToChannel (0, wav.getFullPathName());
+    p.setParameter (hostIndexOf (0, kDescMikingCabinet), 0.002f);
+    EXPECT_EQ (p.getCabSelected (0).path, wav.getFullPathName());
+    EXPECT_EQ (p.getCabSelected (0).name, "Room.wav");
+    EXPECT_FALSE (p.getCabSelected (0).isCabinet);
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    const std::string path = wav.getFullPathName().toStdString();
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    EXPECT_NE (std::search (bytes, bytes + chunk.getSize(), path.begin(), path.end()), bytes + chunk.getSize());
 }
 } // namespace

@@ -1,12 +1,19 @@
 // Writes the starting corpus of every fuzz target into <folder>/<target>/:
 // cabinet packages as delivered, unpacked, with an external data file and as
 // cabinet-information files, and descriptions of both versions with
-// character references, all made from the formats.
+// character references, host state chunks of every layout, and user impulse
+// files (WAV, AIFF, both .vur kinds), all made from the formats.
 #include "CabinetPackageWriter.h"
+#include "ImpulseBankWriter.h"
+#include "StateChunkWriter.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -67,6 +74,115 @@ void writePackage (const juce::File& folder, const juce::String& name, const juc
     write (folder, name, CabinetPackageWriter::compressDocument (root));
 }
 
+void write (const juce::File& folder, const juce::String& name, const std::vector<uint8_t>& bytes)
+{
+    write (folder, name, juce::MemoryBlock (bytes.data(), bytes.size()));
+}
+
+// The XML trailer with the alignment mode and a few raw values.
+std::string chunkTrailer()
+{
+    juce::MemoryBlock words;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float value = 0.125f * (float)i;
+        words.append (&value, sizeof value);
+    }
+    juce::XmlElement root ("extraStateInfo");
+    root.setAttribute ("version", statechunkwriter::kCurrentVersion);
+    auto* globals = root.createNewChildElement ("global-parameters");
+    globals->createNewChildElement ("user-ir-offset")->setAttribute ("value", 0);
+    auto* host = globals->createNewChildElement ("vandrel-parameters");
+    host->setAttribute ("parametersCount", 8);
+    host->addTextElement (words.toBase64Encoding());
+    auto* audio = globals->createNewChildElement ("audio-parameters");
+    audio->setAttribute ("instancesCount", 1);
+    audio->setAttribute ("parametersCount", 8);
+    audio->addTextElement (words.toBase64Encoding());
+    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+    return std::string (text.toRawUTF8()) + std::string (1, '\0');
+}
+
+// Chunks of every layout: this version's with links, paths, filters and the
+// trailer, more channels than an instance has, Arcade mode, and the older
+// layouts down to the one without channel blocks.
+void writeStateChunks (const juce::File& folder)
+{
+    using statechunkwriter::kCurrentVersion;
+    using statechunkwriter::plainLayout;
+    auto current = plainLayout (kCurrentVersion, 4, 0.5f);
+    current.channels[0].pairLinked = true;
+    current.channels[0].cabinetPath = "/nowhere/Vintage 4x12.obl";
+    current.channels[1].cabinetPath = "/nowhere/impulses/Room.wav";
+    current.channels[2].cabinetPath = "D:\\IR\\Old\\Hall.aiff";
+    current.presetName = "Clean.xml";
+    current.searchText = "4x12";
+    current.trailer = chunkTrailer();
+    write (folder, "current", statechunkwriter::write (current).data);
+
+    auto wide = plainLayout (kCurrentVersion, 22, 0.25f);
+    write (folder, "twenty-two", statechunkwriter::write (wide).data);
+
+    auto arcade = plainLayout (kCurrentVersion, 2, 0.5f);
+    arcade.globals[2] = 1.0f;
+    write (folder, "arcade", statechunkwriter::write (arcade).data);
+
+    for (int version : {0x30300, 0x30210, 0x30200, 0x30100, 0x30001, 0x20016})
+    {
+        auto old = plainLayout (version, 2, 0.375f);
+        old.presetName = "Old.xml";
+        write (folder, "version-" + juce::String::toHexString (version), statechunkwriter::write (old).data);
+    }
+}
+
+std::vector<uint8_t> audioFile (juce::AudioFormat& format, int rate, int channels, int bits, int length)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, (float)(std::exp (-i / 40.0) * std::sin (0.3 * i + c)));
+    auto* stream = new juce::MemoryOutputStream();
+    juce::MemoryBlock block;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream, rate, (unsigned)channels, bits, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (buffer, 0, length);
+        writer->flush();
+        block = stream->getMemoryBlock();
+    }
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return {bytes, bytes + block.getSize()};
+}
+
+// WAV and AIFF files of both rate families, mono and stereo, and both kinds
+// of .vur file.
+void writeImpulseFiles (const juce::File& folder)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    write (folder, "mono-44k-16", audioFile (wav, 44100, 1, 16, 2000));
+    write (folder, "stereo-96k-24", audioFile (wav, 96000, 2, 24, 1000));
+    write (folder, "float-48k", audioFile (wav, 48000, 1, 32, 1800));
+    write (folder, "aiff-48k-24", audioFile (aiff, 48000, 2, 24, 1900));
+    write (folder, "aiff-88k-16", audioFile (aiff, 88200, 1, 16, 300));
+
+    std::vector<double> samples (2048);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::exp (-(double)i / 60.0) * std::cos (0.2 * (double)i);
+    write (folder, "single-vur", ImpulseBankWriter::makeSingleImpulseVur (samples));
+    ImpulseBankWriter::SpectralKernel kernels[ImpulseBankWriter::kNumKernels];
+    for (auto& kernel : kernels)
+    {
+        kernel.magnitudes.assign (1024, 0.5);
+        kernel.phases.assign (1024, 0.25);
+    }
+    write (folder, "spectral-vur", ImpulseBankWriter::makeSpectralVur (kernels));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -111,5 +227,7 @@ int main (int argc, char** argv)
         const auto text = root->toString();
         write (descriptions, "plain", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
     }
+    writeStateChunks (out.getChildFile ("fuzz_state_chunk"));
+    writeImpulseFiles (out.getChildFile ("fuzz_impulse_files"));
     return 0;
 }
