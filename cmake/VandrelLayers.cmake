@@ -23,6 +23,7 @@ set(VANDREL_BASE_SOURCES
     core/ParameterTables.cpp
     core/SharedHelpers.cpp
     core/UserMessages.cpp
+    platform/FileReplacement.cpp
     platform/StackTrace.cpp)
 set(VANDREL_BASE_HEADERS
     core/AsyncTaskQueue.h
@@ -38,6 +39,7 @@ set(VANDREL_BASE_HEADERS
     core/SharedHelpers.h
     core/StoredPaths.h
     core/UserMessages.h
+    platform/FileReplacement.h
     platform/StackTrace.h)
 list(TRANSFORM VANDREL_BASE_SOURCES PREPEND ${VANDREL_SRC}/)
 file(GLOB VANDREL_DSP_SOURCES CONFIGURE_DEPENDS ${VANDREL_SRC}/dsp/*.cpp)

@@ -1,5 +1,7 @@
 #include "cabinets/CabinetPackage.h"
 
+#include "platform/FileReplacement.h"
+
 #include "core/Logging.h"
 
 #include <openssl/evp.h>
@@ -298,15 +300,10 @@ bool isSafeBaseName (const juce::String& baseName)
 }
 
 // The file's read-only attribute (owner write permission cleared); folders
-// and missing files are not read-only. Read from the permissions rather than
-// from access rights, which an administrator's process always has.
+// and missing files are not read-only.
 bool isReadOnlyFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return false;
-    std::error_code error;
-    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
-    return !error && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    return file.existsAsFile() && platform::isReadOnlyFile (file);
 }
 
 juce::XmlElement* findChild (juce::XmlElement& root, const char* tag)
@@ -337,23 +334,11 @@ bool decodeHexData (const juce::String& text, juce::MemoryBlock& bytes)
     return bytes.getSize() == digits / 2;
 }
 
-// Replaces target's content through a hidden temporary file beside it and a
-// rename, so that target is either its old self or complete. The temporary
-// file's extension is not the target's, so that no folder scan for packages
-// or data files takes one left by a crash for the real thing.
+// Replaces target's content through a temporary file and a rename, so that
+// target is either its old self or complete.
 bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
 {
-    juce::TemporaryFile temporary (target.getSiblingFile (target.getFileName() + ".part"),
-                                   juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (!out.openedOk() || !out.write (bytes.getData(), bytes.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.getFile().replaceFileIn (target);
+    return platform::replaceFileContent (target, bytes.getData(), bytes.getSize()) == platform::ReplaceResult::written;
 }
 
 // The MD5 digest of the file's whole content in lower-case hexadecimal, or an

@@ -394,7 +394,8 @@ public:
     // presets/ConfigFile.cpp: the configuration file "Vandrel Orbalune.cfg" in
     // the product folder.
     void loadConfig();
-    void saveConfig();
+    // True only when the file was really replaced (a read-only one is not).
+    bool saveConfig();
     static juce::File getConfigFile();
 
     //==============================================================================

@@ -116,6 +116,12 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
     // No block runs while the engines and buffers change.
     suspendProcessing (true);
 
+    // The rate and block size the framework reports are the ones prepared
+    // for, also for a host that calls this without announcing them first: the
+    // channels read them to ask for their impulses.
+    if (getSampleRate() != sampleRate || getBlockSize() != samplesPerBlock)
+        setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+
     // A block size the host does not give is taken as a usual one; larger
     // host blocks than the prepared size are processed in parts.
     mbMetersFresh = false;

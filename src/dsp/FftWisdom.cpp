@@ -1,5 +1,7 @@
 #include "dsp/FftWisdom.h"
 
+#include "platform/FileReplacement.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -128,17 +130,9 @@ namespace
             return false;
         }
 
-        // A temporary sibling, renamed over the target once complete; it is
-        // deleted on every path that does not rename it.
-        const juce::TemporaryFile temporary (file);
-        bool written = false;
-        {
-            juce::FileOutputStream out (temporary.getFile());
-            written = out.openedOk() && out.write (contents.getData(), contents.getSize());
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-        if (!written || !temporary.overwriteTargetFileWithTemporary())
+        // A temporary sibling, renamed over the target once complete.
+        if (platform::replaceFileContent (file, contents.getData(), contents.getSize()) !=
+            platform::ReplaceResult::written)
         {
             writeLogAlways (gsLogText, "FFT wisdom not saved: '%s' could not be written",
                             file.getFullPathName().toRawUTF8());

@@ -1,11 +1,12 @@
 // The global configuration file "Vandrel Orbalune.cfg" in the product folder:
 // read by every processor when it is built, rewritten whenever one of its
 // settings changes (the last writer wins).
+#include "presets/ConfigFile.h"
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/SharedHelpers.h"
 #include "core/VandrelProcess.h"
-#include "platform/FileAttributes.h"
+#include "platform/FileReplacement.h"
 #include "platform/PluginLibrary.h"
 #include "presets/MainTreatment.h"
 
@@ -27,11 +28,40 @@ juce::String folderPath (const juce::String& makerFolder, const char* name)
     return juce::File (makerFolder).getChildFile (name).getFullPathName() + juce::File::getSeparatorString();
 }
 
+} // namespace
+
 float guiSizeRatioOf (int index)
 {
     return index == 0 ? 0.5f : (index == 1 ? 0.75f : 1.0f);
 }
-} // namespace
+
+ConfigSettings readConfigSettings (const juce::XmlElement& root)
+{
+    ConfigSettings settings;
+    if (const auto* e = findElement (root, "PresetFolder"))
+        settings.presetFolder = e->getStringAttribute ("Path");
+    if (const auto* e = findElement (root, "UserImpulses"))
+        settings.userImpulseFolder = e->getStringAttribute ("Path");
+    if (const auto* e = findElement (root, "UpdateAlerts"))
+        settings.updateAlerts = e->getBoolAttribute ("Value", false);
+    if (const auto* e = findElement (root, "CreateTrace"))
+        settings.logLevel = juce::jlimit (0, 3, e->getIntAttribute ("Value", 0));
+    if (const auto* e = findElement (root, "ConvertArcadeAlerts"))
+        settings.convertArcadeAlerts = e->getBoolAttribute ("Value", false);
+    if (const auto* e = findElement (root, "ShowWelcomeVendariaWindow"))
+        settings.showWelcomeVendariaWindow = e->getIntAttribute ("value", 0) != 0;
+    if (const auto* e = findElement (root, "UserIROffet"))
+        settings.userImpulseAlignMode = e->getIntAttribute ("value", 1);
+    if (const auto* e = findElement (root, "GUISize"))
+    {
+        // Only the three scales count; anything else is the smallest.
+        const double ratio = e->getDoubleAttribute ("value", 0.0);
+        settings.guiSize = ratio == 0.75 ? 1 : (ratio == 1.0 ? 2 : 0);
+    }
+    const auto* arcade = findElement (root, "ArcadeMode");
+    settings.arcadeMode = arcade != nullptr && arcade->getBoolAttribute ("value", true);
+    return settings;
+}
 
 juce::File VandrelProcess::getConfigFile()
 {
@@ -59,53 +89,50 @@ void VandrelProcess::loadConfig()
 
     if (!file.existsAsFile())
         return;
-    platform::clearReadOnly (file, false);
-    const auto root = juce::parseXML (file);
+    // A read-only file is read as it is; saving it later is refused and logged.
+    if (platform::isReadOnlyFile (file))
+        writeLogAlways (gsLogText, "The configuration file is read-only: %s", file.getFullPathName().toRawUTF8());
+    // Read from one handle: another instance may be renaming a new file over it.
+    juce::MemoryBlock content;
+    const auto root =
+        platform::readFileContent (file, content)
+            ? juce::parseXML (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
+            : nullptr;
     if (root == nullptr)
         return;
 
-    if (const auto* e = findElement (*root, "PresetFolder"))
-    {
-        const auto path = e->getStringAttribute ("Path");
-        mpMainTreatment->setPresetFolder (
-            juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path : defaultPresets);
-    }
-    if (const auto* e = findElement (*root, "UserImpulses"))
-    {
-        const auto path = e->getStringAttribute ("Path");
-        setUserImpulseFolder (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory() ? path
-                                                                                                   : defaultImpulses);
-    }
+    const auto settings = readConfigSettings (*root);
+    auto existingFolderOr = [] (const std::optional<juce::String>& path, const juce::String& fallback)
+    { return juce::File::isAbsolutePath (*path) && juce::File (*path).isDirectory() ? *path : fallback; };
+    if (settings.presetFolder)
+        mpMainTreatment->setPresetFolder (existingFolderOr (settings.presetFolder, defaultPresets));
+    if (settings.userImpulseFolder)
+        setUserImpulseFolder (existingFolderOr (settings.userImpulseFolder, defaultImpulses));
     scanUserImpulseFolder();
     mFilterThread.setUserImpulseFolder (msUserImpulseFolder);
 
-    if (const auto* e = findElement (*root, "UpdateAlerts"))
-        mbUpdateAlerts = e->getBoolAttribute ("Value", false);
-    if (const auto* e = findElement (*root, "CreateTrace"))
-        giLogLevel = e->getIntAttribute ("Value", 0);
-    if (const auto* e = findElement (*root, "ConvertArcadeAlerts"))
-        mbConvertArcadeAlerts = e->getBoolAttribute ("Value", false);
-    if (const auto* e = findElement (*root, "ShowWelcomeVendariaWindow"))
-        mbShowWelcomeVendariaWindow = e->getIntAttribute ("value", 0) != 0;
-    else
-        mbShowWelcomeVendariaWindow = true;
-    if (const auto* e = findElement (*root, "UserIROffet"))
-        giUserImpulseAlignMode = e->getIntAttribute ("value", 1);
-    if (const auto* e = findElement (*root, "GUISize"))
+    if (settings.updateAlerts)
+        mbUpdateAlerts = *settings.updateAlerts;
+    if (settings.logLevel)
+        giLogLevel = *settings.logLevel;
+    if (settings.convertArcadeAlerts)
+        mbConvertArcadeAlerts = *settings.convertArcadeAlerts;
+    mbShowWelcomeVendariaWindow = settings.showWelcomeVendariaWindow;
+    if (settings.userImpulseAlignMode)
+        giUserImpulseAlignMode = *settings.userImpulseAlignMode;
+    if (settings.guiSize)
     {
-        const double ratio = e->getDoubleAttribute ("value", 0.0);
-        miGuiSize = ratio == 0.75 ? 1 : (ratio == 1.0 ? 2 : 0);
+        miGuiSize = *settings.guiSize;
         mfGuiSizeRatio = guiSizeRatioOf (miGuiSize);
     }
 
-    const auto* arcade = findElement (*root, "ArcadeMode");
-    const bool arcadeOn = arcade != nullptr && arcade->getBoolAttribute ("value", true);
+    const bool arcadeOn = settings.arcadeMode;
     setParameterThroughHost (kDescArcadeMode, arcadeOn ? 1.0f : 0.0f);
     if (arcadeOn)
         setArcadeMode (true, true);
 }
 
-void VandrelProcess::saveConfig()
+bool VandrelProcess::saveConfig()
 {
     juce::XmlElement root ("Orbalune");
     root.setAttribute ("Version", giVersionMajor);
@@ -125,8 +152,16 @@ void VandrelProcess::saveConfig()
         "value", mfGuiSizeRatio == 0.5f ? "0.5" : (mfGuiSizeRatio == 0.75f ? "0.75" : "1"));
     root.createNewChildElement ("ArcadeMode")->setAttribute ("value", mbArcadeMode ? 1 : 0);
 
+    // Written beside the old file and renamed over it, so a failed write
+    // keeps the old file and two instances saving at once leave one whole file.
     const auto file = getConfigFile();
-    file.deleteFile();
-    root.writeTo (file);
-    platform::clearReadOnly (file, false);
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    const auto result = platform::replaceFileContent (file, root.toString (format));
+    if (result == platform::ReplaceResult::readOnly)
+        writeLogAlways (gsLogText, "The configuration file is read-only, not saved: %s",
+                        file.getFullPathName().toRawUTF8());
+    else if (result == platform::ReplaceResult::failed)
+        writeLogAlways (gsLogText, "The configuration file could not be saved: %s", file.getFullPathName().toRawUTF8());
+    return result == platform::ReplaceResult::written;
 }

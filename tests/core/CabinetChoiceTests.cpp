@@ -245,3 +245,39 @@ TEST_F (CabinetChoice, TheCallbackLockIsFreeWhileTheChangeWaitsForTheBrowser)
     EXPECT_EQ (p.getCabSelected (0).catalogueIndex, 1);
 }
 } // namespace
+
+namespace
+{
+// Choosing the built-in cabinet a channel already plays, as every preset load
+// and state load does, reloads it and the channel goes on sounding, also in a
+// processor prepared by a host that never announced its rate and block size.
+TEST_F (CabinetChoice, ChoosingTheCabinetAChannelAlreadyPlaysKeepsItSounding)
+{
+    recreateProcessor();
+    useBuiltInCatalogue();
+    ASSERT_TRUE (processortest::showBuiltInCabinetsInBrowser (processor()));
+    auto& p = processor();
+    p.setParameter (kDescArcadeMode, 0.0f);
+    p.prepareToPlay (44100.0, 256);
+
+    const std::vector<float> tone = processortest::bandLimitedSignal (256 * 40);
+    auto rmsOfLeft = [&]
+    {
+        const auto out = render ({tone, tone}, 256);
+        double sum = 0.0;
+        for (size_t i = tone.size() / 2; i < tone.size(); ++i)
+            sum += (double)out[0][i] * out[0][i];
+        return std::sqrt (sum / (double)(tone.size() / 2));
+    };
+    const double before = rmsOfLeft();
+    ASSERT_GT (before, 1e-3);
+
+    p.setParameterThroughHost (hostIndexOf (0, kDescMikingCabinet), 0.0f);
+    for (int round = 0; round < 10; ++round)
+    {
+        testhelpers::pumpFor (50);
+        rmsOfLeft();
+    }
+    EXPECT_NEAR (rmsOfLeft(), before, 0.05 * before);
+}
+} // namespace

@@ -135,21 +135,6 @@ protected:
         ProcessorInstancesTest::TearDown();
     }
 
-    // A processor whose catalogue and browser hold the two built-in cabinets,
-    // in the full simulation, every channel showing the cabinet its value names.
-    VandrelProcess& createWithBrowser()
-    {
-        auto& p = create();
-        if (gOfficialCabinets.isEmpty())
-            seedOfficialCabinets();
-        p.copyCabinetCatalogue();
-        EXPECT_TRUE (processortest::showBuiltInCabinetsInBrowser (p));
-        p.setParameter (2, 0.0f);
-        for (int c = 0; c < p.miNumChannels; ++c)
-            p.findCabSelectedToLoad (c);
-        return p;
-    }
-
     static juce::MemoryBlock save (VandrelProcess& p)
     {
         juce::MemoryBlock block;

@@ -6,6 +6,8 @@
 #include "CabinetPackageWriter.h"
 #include "ImpulseBankWriter.h"
 #include "StateChunkWriter.h"
+#include "presets/Preset.h"
+#include "support/PresetFixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -185,6 +187,31 @@ void writeImpulseFiles (const juce::File& folder)
 }
 } // namespace
 
+// Preset files of every kind and a configuration document.
+static void writePresets (const juce::File& folder)
+{
+    Preset preset;
+    preset.product = 3;
+    preset.formatVersion = 8;
+    preset.instanceCount = 3;
+    preset.pairLinks[0] = 1;
+    preset.cabinetModes[1] = 1;
+    preset.cabinetNames[1] = "Room";
+    preset.impulsePaths[1] = "D:\\IR\\Room.wav";
+    const auto xml = preset.toXml()->toString();
+    write (folder, "xml-vdr", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()));
+    const juce::String config = "<Orbalune Version=\"4\"><PresetFolder Path=\"/tmp\"/><UpdateAlerts Value=\"1\"/>"
+                                "<CreateTrace Value=\"2\"/><GUISize value=\"0.75\"/><ArcadeMode/></Orbalune>";
+    write (folder, "config", juce::MemoryBlock (config.toRawUTF8(), config.getNumBytesAsUTF8()));
+
+    const presetfixtures::BinaryInstance cab{{{10, 1}, {11, 3}, {272, 1}, {301, 63}, {306, 1}}, "Cab", "C:/IR/"};
+    write (folder, "binary-kind1", presetfixtures::binaryVdrKind1 (1, cab));
+    write (folder, "binary-kind2", presetfixtures::binaryVdrKind2 (1, cab));
+    write (folder, "binary-kind3", presetfixtures::binaryVdrKind3 (3, {0, 60, 60, 2, 1, 2, 0, 5}, {cab, cab}));
+    write (folder, "pvm", presetfixtures::pvmFile (2, {{273, 3}, {282, 2}}, {{276, 1}}));
+    write (folder, "preset", presetfixtures::presetFile ("Green", {{274, 40}}));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2 || !juce::File::isAbsolutePath (argv[1]))
@@ -229,5 +256,6 @@ int main (int argc, char** argv)
     }
     writeStateChunks (out.getChildFile ("fuzz_state_chunk"));
     writeImpulseFiles (out.getChildFile ("fuzz_impulse_files"));
+    writePresets (out.getChildFile ("fuzz_presets"));
     return 0;
 }

@@ -29,4 +29,37 @@ TEST (SaveFileDialog, AReplacedChooserAnswersTheRequest)
     platform::setSaveFileChooser ({});
     platform::setFileRevealer ({});
 }
+TEST (SaveFileDialog, ReplacedAsyncChoosersAnswerTheirRequests)
+{
+    platform::SaveFileRequest seenSave;
+    platform::FolderRequest seenFolder;
+    platform::setAsyncSaveFileChooser (
+        [&] (const platform::SaveFileRequest& request, platform::FileChoice done)
+        {
+            seenSave = request;
+            done (juce::File ("/tmp/a.vdr"));
+        });
+    platform::setAsyncFolderChooser (
+        [&] (const platform::FolderRequest& request, platform::FileChoice done)
+        {
+            seenFolder = request;
+            done ({});
+        });
+
+    juce::File saved, folder ("/unchanged");
+    platform::SaveFileRequest save;
+    save.title = "save the preset as";
+    save.filePatterns = "*.vdr";
+    platform::chooseFileToSaveAsync (save, [&] (const juce::File& f) { saved = f; });
+    platform::chooseFolderAsync ({"Please select your preset folder", juce::File ("/tmp")},
+                                 [&] (const juce::File& f) { folder = f; });
+    EXPECT_EQ (saved, juce::File ("/tmp/a.vdr"));
+    EXPECT_EQ (seenSave.filePatterns, "*.vdr");
+    EXPECT_EQ (folder, juce::File()); // cancelled
+    EXPECT_EQ (seenFolder.title, "Please select your preset folder");
+    EXPECT_EQ (seenFolder.startingPoint, juce::File ("/tmp"));
+
+    platform::setAsyncSaveFileChooser ({});
+    platform::setAsyncFolderChooser ({});
+}
 } // namespace

@@ -224,6 +224,21 @@ protected:
             mProcessors.erase (it);
     }
 
+    // A processor in the full simulation whose catalogue and browser hold the
+    // two built-in cabinets, every channel showing the cabinet its value names.
+    VandrelProcess& createWithBrowser()
+    {
+        auto& p = create();
+        if (gOfficialCabinets.isEmpty())
+            seedOfficialCabinets();
+        p.copyCabinetCatalogue();
+        EXPECT_TRUE (showBuiltInCabinetsInBrowser (p));
+        p.setParameter (kDescArcadeMode, 0.0f);
+        for (int c = 0; c < p.miNumChannels; ++c)
+            p.findCabSelectedToLoad (c);
+        return p;
+    }
+
     // In the order they were created.
     void destroyAll()
     {
