@@ -21,6 +21,7 @@ set(VANDREL_BASE_SOURCES
     core/HtmlEntities.cpp
     core/Logging.cpp
     core/ParameterTables.cpp
+    core/SafeXml.cpp
     core/SharedHelpers.cpp
     core/UserMessages.cpp
     platform/FileReplacement.cpp
@@ -36,6 +37,7 @@ set(VANDREL_BASE_HEADERS
     core/ParameterTables.h
     core/ProcessFolders.h
     core/RelaxedFloat.h
+    core/SafeXml.h
     core/SharedHelpers.h
     core/StoredPaths.h
     core/UserMessages.h

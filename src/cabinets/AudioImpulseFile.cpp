@@ -76,17 +76,21 @@ void transform (std::vector<std::complex<double>>& data, bool inverse)
 constexpr int kMaxWavChannels = 64;
 
 // False when a "fmt " chunk of a RIFF or RF64 file declares more channels
-// than that; a file of another layout is left to the reader to judge.
-bool hasReadableChannelCount (juce::InputStream& in)
+// than that or a sample rate outside the rates taken (the framework's reader
+// divides by the rate before anything checks it: a rate of 0 or -1 stops the
+// process), or when the chunks run on past any real file's; a file of
+// another layout is left to the reader to judge.
+bool hasReadableFormatChunk (juce::InputStream& in)
 {
     char id[4] = {};
     if (in.read (id, 4) != 4 || (std::memcmp (id, "RIFF", 4) != 0 && std::memcmp (id, "RF64", 4) != 0))
         return true;
     in.skipNextBytes (8); // size and "WAVE"
-    for (int chunk = 0; chunk < 4096 && !in.isExhausted(); ++chunk)
+    constexpr int kMaxChunks = 4096;
+    for (int chunk = 0; chunk < kMaxChunks; ++chunk)
     {
-        if (in.read (id, 4) != 4)
-            break;
+        if (in.isExhausted() || in.read (id, 4) != 4)
+            return true;
         const auto length = (juce::int64) (juce::uint32)in.readInt();
         const auto start = in.getPosition();
         if (std::memcmp (id, "fmt ", 4) == 0 && length >= 4)
@@ -94,11 +98,17 @@ bool hasReadableChannelCount (juce::InputStream& in)
             in.skipNextBytes (2);
             if ((int)(juce::uint16)in.readShort() > kMaxWavChannels)
                 return false;
+            if (length >= 8)
+            {
+                const auto rate = (juce::uint32)in.readInt();
+                if (rate < (juce::uint32)audioimpulse::kMinFileRate || rate > (juce::uint32)audioimpulse::kMaxFileRate)
+                    return false;
+            }
         }
         if (!in.setPosition (start + length + (length & 1)))
-            break;
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool hasExtensionOf (const juce::String& extension, std::initializer_list<const char*> accepted)
@@ -278,7 +288,7 @@ bool loadImpulseAudioFileAligned (ImpulseResampler& resampler, const juce::Strin
         return false;
     if (extension == ".wav")
     {
-        if (!hasReadableChannelCount (*stream))
+        if (!hasReadableFormatChunk (*stream))
             return false;
         stream->setPosition (0);
     }

@@ -1,8 +1,8 @@
 #include "cabinets/CabinetPackage.h"
 
-#include "platform/FileReplacement.h"
-
 #include "core/Logging.h"
+#include "core/SafeXml.h"
+#include "platform/FileReplacement.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -31,248 +31,6 @@ constexpr std::array<PictureKind, 4> kPictureKinds{{{"Image", "F", "Err 236  "},
                                                     {"Image_t", "T", "Err 237 "},
                                                     {"Image_b", "B", "Err 238 "},
                                                     {"Image_c", "C", "Err 239 "}}};
-
-//==============================================================================
-// A strict reader of the document's shape: structure, names and character
-// references as XML has them, and no document type. It keeps only the open
-// names, so that no depth of input costs stack.
-class DocumentShape
-{
-public:
-    DocumentShape (const char* text, size_t length) : p (text), end (text + length) {}
-
-    bool check()
-    {
-        if (!skipMiscellany())
-            return false;
-        if (at ("<!") || p == end || *p != '<')
-            return false;
-        if (!startTag())
-            return false;
-        while (!openNames.empty())
-        {
-            if (p == end)
-                return false;
-            if (*p == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else if (*p != '<')
-                ++p;
-            else if (at ("</"))
-            {
-                if (!endTag())
-                    return false;
-            }
-            else if (at ("<!--"))
-            {
-                if (!skipPast (4, "-->"))
-                    return false;
-            }
-            else if (at ("<![CDATA["))
-            {
-                if (!skipPast (9, "]]>"))
-                    return false;
-            }
-            else if (at ("<?"))
-            {
-                if (!skipPast (2, "?>"))
-                    return false;
-            }
-            else if (at ("<!") || !startTag())
-                return false;
-        }
-        // What follows the root element is never parsed.
-        return true;
-    }
-
-private:
-    struct Name
-    {
-        const char* start;
-        size_t length;
-    };
-
-    const char* p;
-    const char* end;
-    std::vector<Name> openNames;
-
-    bool at (const char* literal) const
-    {
-        const size_t length = std::strlen (literal);
-        return (size_t)(end - p) >= length && std::memcmp (p, literal, length) == 0;
-    }
-
-    // Moves past the first terminator after the opener's skip characters.
-    bool skipPast (size_t skip, const char* terminator)
-    {
-        const size_t length = std::strlen (terminator);
-        for (const char* q = p + skip; (size_t)(end - q) >= length; ++q)
-            if (std::memcmp (q, terminator, length) == 0)
-            {
-                p = q + length;
-                return true;
-            }
-        return false;
-    }
-
-    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    static bool isNameStart (char c)
-    {
-        const auto u = (unsigned char)c;
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-    }
-    static bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-    static bool isHexDigit (char c)
-    {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
-
-    bool skipSpace()
-    {
-        const char* start = p;
-        while (p != end && isSpace (*p))
-            ++p;
-        return p != start;
-    }
-
-    // Blanks, comments, processing instructions and the declaration before
-    // the root element.
-    bool skipMiscellany()
-    {
-        for (;;)
-        {
-            skipSpace();
-            if (at ("<!--"))
-            {
-                if (!skipPast (4, "-->"))
-                    return false;
-            }
-            else if (at ("<?"))
-            {
-                if (!skipPast (2, "?>"))
-                    return false;
-            }
-            else
-                return true;
-        }
-    }
-
-    bool name (Name& result)
-    {
-        if (p == end || !isNameStart (*p))
-            return false;
-        result.start = p;
-        while (p != end && isNameChar (*p))
-            ++p;
-        result.length = (size_t)(p - result.start);
-        return true;
-    }
-
-    // "&name;", "&#digits;" or "&#xhex;".
-    bool reference()
-    {
-        ++p;
-        if (p != end && *p == '#')
-        {
-            ++p;
-            const bool hex = p != end && (*p == 'x' || *p == 'X');
-            if (hex)
-                ++p;
-            const char* digits = p;
-            while (p != end && (hex ? isHexDigit (*p) : (*p >= '0' && *p <= '9')))
-                ++p;
-            if (p == digits || p - digits > 8)
-                return false;
-        }
-        else
-        {
-            Name entity;
-            if (!name (entity))
-                return false;
-        }
-        if (p == end || *p != ';')
-            return false;
-        ++p;
-        return true;
-    }
-
-    bool quoted()
-    {
-        if (p == end || (*p != '"' && *p != '\''))
-            return false;
-        const char quote = *p++;
-        while (p != end && *p != quote)
-        {
-            if (*p == '<')
-                return false;
-            if (*p == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else
-                ++p;
-        }
-        if (p == end)
-            return false;
-        ++p;
-        return true;
-    }
-
-    // At '<': the tag name, its attributes, and "/>" or ">".
-    bool startTag()
-    {
-        ++p;
-        Name tag;
-        if (!name (tag))
-            return false;
-        for (;;)
-        {
-            const bool spaced = skipSpace();
-            if (at ("/>"))
-            {
-                p += 2;
-                return true;
-            }
-            if (p != end && *p == '>')
-            {
-                ++p;
-                openNames.push_back (tag);
-                return (int)openNames.size() <= kMaxPackageDocumentDepth;
-            }
-            Name attribute;
-            if (!spaced || !name (attribute))
-                return false;
-            skipSpace();
-            if (p == end || *p != '=')
-                return false;
-            ++p;
-            skipSpace();
-            if (!quoted())
-                return false;
-        }
-    }
-
-    // At "</": the name of the innermost open element, then ">".
-    bool endTag()
-    {
-        p += 2;
-        Name tag;
-        if (!name (tag))
-            return false;
-        const Name& open = openNames.back();
-        if (tag.length != open.length || std::memcmp (tag.start, open.start, tag.length) != 0)
-            return false;
-        skipSpace();
-        if (p == end || *p != '>')
-            return false;
-        ++p;
-        openNames.pop_back();
-        return true;
-    }
-};
 
 //==============================================================================
 // The file name as messages show it: the text after the last separator of
@@ -426,7 +184,7 @@ bool readPackageDocumentText (juce::InputStream& in, juce::String& text, juce::i
 
 bool isWellFormedPackageDocument (const juce::String& text)
 {
-    return DocumentShape (text.toRawUTF8(), text.getNumBytesAsUTF8()).check();
+    return isSafeXmlDocument (text, kMaxPackageDocumentDepth);
 }
 
 std::unique_ptr<juce::XmlElement> readPackageDocument (juce::InputStream& in)
@@ -527,12 +285,16 @@ bool unpackCabinetPackage (const juce::String& packagePath, bool imagesOnly, boo
             return damaged();
     }
 
+    // A file that could not be written makes the result false, even when the
+    // package needed no other change: nothing reports it as installed.
+    bool writeFailed = false;
     auto write = [&] (const juce::File& target, const juce::MemoryBlock& bytes)
     {
         if (target.getParentDirectory() == folder && !target.isDirectory() && replaceFileContent (target, bytes))
             return true;
         writeLogAlways (gsLogText, "Cabinet package %s: %s could not be written", name.toRawUTF8(),
                         logNameOf (target.getFullPathName()).toRawUTF8());
+        writeFailed = true;
         return false;
     };
 
@@ -587,7 +349,7 @@ bool unpackCabinetPackage (const juce::String& packagePath, bool imagesOnly, boo
     }
 
     if (!changed)
-        return true;
+        return !writeFailed;
 
     juce::MemoryOutputStream compressed;
     {
@@ -605,5 +367,5 @@ bool unpackCabinetPackage (const juce::String& packagePath, bool imagesOnly, boo
     }
     if (!write (target, compressed.getMemoryBlock()))
         return false;
-    return target == package || package.deleteFile();
+    return (target == package || package.deleteFile()) && !writeFailed;
 }

@@ -3,6 +3,7 @@
 #include "cabinets/CabinetCatalogue.h"
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "core/SafeXml.h"
 #include "core/StoredPaths.h"
 #include "core/UserMessages.h"
 #include "core/VandrelProcess.h"
@@ -684,7 +685,9 @@ void StateChunk::readTrailer (VandrelProcess& processor, const juce::MemoryBlock
         return;
     }
 
-    const auto root = juce::parseXML (text);
+    // Checked as every document from outside is before the framework's parser
+    // sees it (it loops on some malformed texts).
+    const auto root = parseSafeXml (text, kMaxTrailerDepth);
     if (root == nullptr)
     {
         writeLogAlways (gsLogText, "State chunk: extra state information does not parse and is left out");

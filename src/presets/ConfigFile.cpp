@@ -2,8 +2,10 @@
 // read by every processor when it is built, rewritten whenever one of its
 // settings changes (the last writer wins).
 #include "presets/ConfigFile.h"
+
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "core/SafeXml.h"
 #include "core/SharedHelpers.h"
 #include "core/VandrelProcess.h"
 #include "platform/FileReplacement.h"
@@ -96,7 +98,7 @@ void VandrelProcess::loadConfig()
     juce::MemoryBlock content;
     const auto root =
         platform::readFileContent (file, content)
-            ? juce::parseXML (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
+            ? parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
             : nullptr;
     if (root == nullptr)
         return;

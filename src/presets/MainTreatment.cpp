@@ -1,6 +1,7 @@
 #include "presets/MainTreatment.h"
 
 #include "core/Logging.h"
+#include "core/SafeXml.h"
 #include "core/SharedHelpers.h"
 #include "core/StoredPaths.h"
 #include "core/VandrelProcess.h"
@@ -433,7 +434,7 @@ bool MainTreatment::importPresetFile (const juce::File& file)
         juce::MemoryBlock content;
         const auto xml =
             platform::readFileContent (file, content)
-                ? juce::parseXML (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
+                ? parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
                 : nullptr;
         if (xml != nullptr)
         {

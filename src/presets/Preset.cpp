@@ -1,6 +1,7 @@
 #include "presets/Preset.h"
 
 #include "core/Logging.h"
+#include "core/SafeXml.h"
 #include "core/StoredPaths.h"
 #include "platform/FileReplacement.h"
 
@@ -153,7 +154,7 @@ bool Preset::readXml (const juce::File& file)
     juce::MemoryBlock content;
     if (!platform::readFileContent (file, content))
         return false;
-    const auto root = juce::parseXML (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
+    const auto root = parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
     if (root == nullptr)
         return false;
     readXml (*root);

@@ -335,6 +335,26 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
         format += 8 + juce::ByteOrder::littleEndianInt (wide + format + 4);
     ASSERT_LT (format + 12, wideBytes.getSize());
     wide[format + 10] = 65; // the channel count
+    // A rate of -1 or 0 with more than 64 bits a sample, on which the
+    // framework's reader divides by the rate; and chunks without end.
+    auto withRate = [&] (juce::uint32 rate)
+    {
+        juce::MemoryBlock bytes (goodBytes);
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+        for (int i = 0; i < 4; ++i)
+        {
+            b[format + 12 + (size_t)i] = (juce::uint8) (rate >> (8 * i));
+            b[format + 16 + (size_t)i] = i == 3 ? 0x80 : 0; // bytes per second: the lowest int
+        }
+        b[format + 22] = 100; // bits per sample
+        return bytes;
+    };
+    const auto minusOne = withRate (0xFFFFFFFFu), zero = withRate (0);
+    juce::MemoryOutputStream endless;
+    endless.write ("RIFF\0\0\0\0WAVE", 12);
+    for (int i = 0; i < 5000; ++i)
+        endless.write ("junk\0\0\0\0", 8);
+    endless.write (wide + format, wideBytes.getSize() - format);
     const juce::String folder = mFolder.getFile().getFullPathName();
 
     struct Case
@@ -356,6 +376,9 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
         {"cut header", raw ("cut.aiff", goodBytes.getData(), 20)},
         {"wav read as aiff", raw ("wav.aiff", goodBytes.getData(), goodBytes.getSize())},
         {"65 channels", raw ("wide.wav", wideBytes.getData(), wideBytes.getSize())},
+        {"rate -1", raw ("minus.wav", minusOne.getData(), minusOne.getSize())},
+        {"rate 0", raw ("zero.wav", zero.getData(), zero.getSize())},
+        {"5000 chunks before the format", raw ("endless.wav", endless.getData(), endless.getDataSize())},
     };
     for (const auto& tc : cases)
     {

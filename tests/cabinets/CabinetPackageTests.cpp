@@ -641,5 +641,17 @@ TEST_F (CabinetPackage, WritesThatFailLeaveTheOldFiles)
     EXPECT_EQ (readBytes (package()), before);
     EXPECT_EQ (readBytes (file ("Foo.obl")), oldData);
     EXPECT_EQ (entriesOf (mFolder.get()), juce::StringArray ({"Foo.obl", "Foo.pmcab", "FooB", "FooC", "FooF", "FooT"}));
+
+    // A package that holds only its data file: the failed write is not
+    // reported as a package that needed no change.
+    auto dataOnly = CabinetPackageWriter::makeRoot();
+    CabinetPackageWriter::addDataFile (*dataOnly, dataFileBytes());
+    ASSERT_TRUE (CabinetPackageWriter::writePackage (package(), *dataOnly));
+    {
+        const ScopedFileSizeLimit limit (4096);
+        result = unpack (package());
+    }
+    EXPECT_FALSE (result);
+    EXPECT_EQ (readBytes (file ("Foo.obl")), oldData);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // each of the three older binary layouts, every field, name and path of an
 // accepted image then read back. Nothing here needs a processor.
 #include "core/Logging.h"
+#include "core/SafeXml.h"
 #include "presets/BinaryPreset.h"
 #include "presets/ConfigFile.h"
 #include "presets/Preset.h"
@@ -35,7 +36,7 @@ void readEveryField (const BinaryPreset& image)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::createStringFromData (data, (int)size);
-    if (const auto root = juce::parseXML (text))
+    if (const auto root = parseSafeXml (text))
     {
         Preset preset;
         preset.readXml (*root);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 
 namespace
@@ -255,7 +257,16 @@ TEST_F (PresetFile, ReadingFollowsEveryFormatRule)
 
 TEST_F (PresetFile, NothingIsReadFromAMissingFileAFolderOrText)
 {
-    const juce::File files[] = {mFolder.getChildFile ("none.vdr"), mFolder, write ("text.vdr", "not xml at all"),
+    // Hostile documents the framework's parser would not survive: an entity
+    // that expands itself, and nesting far deeper than any preset's.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const juce::File files[] = {mFolder.getChildFile ("none.vdr"),
+                                mFolder,
+                                write ("text.vdr", "not xml at all"),
+                                write ("entity.vdr", "<!DOCTYPE VDR [<!ENTITY e \"&&e;\">]><VDR a=\"&e;\"/>"),
+                                write ("deep.vdr", "<VDR>" + juce::String (deep)),
                                 juce::File()};
     for (const auto& file : files)
     {
