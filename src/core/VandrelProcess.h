@@ -45,6 +45,8 @@ class ConvolutionScratch;
 // Slots of the per-channel cabinet arrays: the 20 channels and the clipboard.
 constexpr int kClipboardSlot = 20;
 constexpr int kNumCabinetSlots = kMaxChannels + 1;
+// The channel number of the store preview (its row of microphone slots).
+constexpr int kPreviewChannel = 20;
 constexpr int kNumPairs = kMaxChannels / 2;
 constexpr int kImpulseDisplayPoints = 200;
 constexpr int kNumPreviewParams = 18;
@@ -375,6 +377,9 @@ public:
     void removeImpulseUpdatedListener (ImpulseUpdatedListener* listener);
     void callImpulseUpdatedListeners (int c);
     void setArcadeMode (bool on, bool force);
+    // Takes over a downloaded store cabinet package: c is a channel (its
+    // linked partner follows) or kPreviewChannel for the store preview.
+    void loadVendariaCab (const juce::String& name, const juce::MemoryBlock& data, int c);
     // Rebuilds the editor's page once it has a frame (100 ms later, on the message thread).
     void requestEditorRebuild();
     // Whether an editor frame is open; any thread, no lock.
@@ -580,10 +585,17 @@ private:
 
     // VandrelProcessParameters.cpp
     void applyArcadeControl (int c, int d, float value);
+    void applyArcadeInstrument (int c, bool guitar);
+    void applyArcadeCompressor (int c, float x);
+    void applyArcadeOverload (int c);
+    void applyArcadeMakeUp (int c, float x);
+    double arcadeLevelCompensationDb (int c);
+    void applyArcadeLevel (int c);
     void writeBackEqualizerBands (int c);
     void writeBackReverbRoom (int c, int room);
 
     // VandrelProcessChannels.cpp
+    void convertChannelToArcade (int c);
     void buildChannelEngines (int c);
     ChannelEngines makeChannelEngines (int c);
     // Destroys engines taken out of the processor: at once on the message

@@ -244,11 +244,127 @@ void VandrelProcess::updateMicSlots (int c)
 
 void VandrelProcess::convertChannelsForArcadeMode (bool on)
 {
-    // Arcade mode works on channels 0 and 1 only.
-    // Not built yet: turning the simulation's settings into the Arcade
-    // controls and back (the Arcade conversion).
-    if (on)
-        setNumChannels (2, false);
+    if (!on)
+    {
+        // The full simulation goes on with what the Arcade controls made.
+        for (int c = 0; c < 2; ++c)
+            for (int d = kDescPowerAmpOnOff; d < kNumDescriptors; ++d)
+                if (gParameterDescriptors[d].kind == kKindSimulationOnly)
+                    mfVandrelParam[hostIndexOf (c, d)] = mfAudioParam[c][d];
+        return;
+    }
+
+    // Arcade mode works on channels 0 and 1 only. Each call below takes the
+    // callback lock for itself, so blocks go on between the steps.
+    setNumChannels (2, false);
+    for (int c = 0; c < 2; ++c)
+        convertChannelToArcade (c);
+}
+
+void VandrelProcess::convertChannelToArcade (int c)
+{
+    auto P = [this, c] (int d) -> float { return mfVandrelParam[hostIndexOf (c, d)]; };
+    auto H = [this, c] (int d, float value) { mfVandrelParam[hostIndexOf (c, d)] = value; };
+    auto A = [this, c] (int d, float value) { setChannelAudioParameter (c, d, value); };
+    auto setHostAndAudio = [&] (int d, float value)
+    {
+        H (d, value);
+        A (d, value);
+    };
+
+    // A user impulse file (or nothing) gives way to the first catalogue entry.
+    const auto selected = getCabSelected (c);
+    if (!selected.isCabinet)
+        A (kDescMikingCabinet, 0.0f);
+
+    H (kDescArcadeLevel, P (kDescChannelVolume));
+    setHostAndAudio (kDescArcadePowerAmp, P (kDescPowerAmpOnOff) != 0.0f ? P (kDescPowerAmpVolume) : 0.0f);
+
+    H (kDescArcadeDistance, P (kDescMikingDistance));
+    H (kDescArcadeTone, 1.0f - P (kDescMikingCenter));
+    H (kDescReverbDryWet, P (kDescMikingDistance));
+    A (kDescArcadeDistance, P (kDescArcadeDistance));
+    A (kDescArcadeTone, P (kDescArcadeTone));
+    A (kDescReverbDryWet, P (kDescReverbDryWet));
+
+    const float contour = P (kDescEqOnOff) != 0.0f ? P (kDescEqGain0 + 5) : 0.5f;
+    setHostAndAudio (kDescArcadeContour, contour);
+    A (kDescEqGain0 + 1, contour);
+    A (kDescEqGain0 + 5, contour);
+
+    const float harmonics = P (kDescExciterOnOff) != 0.0f ? P (kDescExciterHighGain) : 0.0f;
+    setHostAndAudio (kDescArcadeHarmonics, harmonics);
+    A (kDescExciterHighGain, harmonics);
+    A (kDescExciterLowGain, 0.67f * harmonics);
+
+    // The destroy switch is on when the overload is above its plain range.
+    setParameter (hostIndexOf (c, kDescArcadeDestroy), P (kDescMikingOverload) > 25.0f / 127.0f ? 1.0f : 0.0f);
+
+    // 51/63 is the compressor's default threshold of -12 dB.
+    const float compression =
+        P (kDescCompOnOff) != 0.0f ? std::max (0.0f, 51.0f / 63.0f - P (kDescCompThreshold)) : 0.0f;
+    H (kDescArcadeCompression, compression);
+    mfPrevArcadeCompression[c] = compression;
+    A (kDescArcadeCompression, compression);
+    A (kDescCompThreshold, (42.0f - 35.0f * compression) / 63.0f);
+    A (kDescCompRatio, (117.0f * compression + 10.0f) / 127.0f);
+    A (kDescCompAttack, ((1.0f - compression) * 20.0f + 37.0f) / 127.0f);
+
+    if (63.0f * P (kDescCompMakeUp) > 36.0f)
+        setHostAndAudio (kDescCompMakeUp, 36.0f / 63.0f);
+
+    // The Arcade level keeps the channel as loud as its fader made it.
+    const double p = P (kDescArcadePowerAmp);
+    const double t = P (kDescArcadeContour);
+    const int faderStep = juce::jlimit (0, kNumSteps - 1, roundHalfEven (127.0 * P (kDescChannelVolume)));
+    const double level = gStepTableLevelDb[faderStep] + 0.2 * 30.0 * p + 0.15 * 40.0 * (t - 0.5) +
+                         (p != 0.0 ? 2.0 : 0.0) + (P (kDescArcadeDestroy) == 1.0f ? 1.0 : 0.0) +
+                         3.0 * P (kDescArcadeHarmonics);
+    setHostAndAudio (kDescArcadeLevel, (float)findParameterStep (kDescArcadeLevel, level) / 127.0f);
+
+    // The fixed set-up: microphone on, solo off, presence and depth full,
+    // pentode, front position, no Phasmir, fully wet, equaliser on with the
+    // low cut at its lowest step and only bands 1 and 5 on, gains 0, 2, 3
+    // and 4 at 0 dB, exciter on, compressor on when there is compression,
+    // release at step 107, reverb on.
+    const std::pair<int, float> setUp[] = {
+        {kDescMikingOnOff, 1.0f},
+        {kDescChannelSolo, 0.0f},
+        {kDescPowerAmpPresence, 1.0f},
+        {kDescPowerAmpDepth, 1.0f},
+        {kDescPowerAmpCharacter, 1.0f},
+        {kDescMikingFrontBack, 0.0f},
+        {kDescMikingPhasmir, 0.0f},
+        {kDescMikingDryWet, 1.0f},
+        {kDescEqOnOff, 1.0f},
+        {kDescEqFreq0, 0.0f},
+        {kDescEqGain0, 0.5f},
+        {kDescEqGain0 + 2, 0.5f},
+        {kDescEqGain0 + 3, 0.5f},
+        {kDescEqGain0 + 4, 0.5f},
+        {kDescEqBandOn0 + 1, 1.0f},
+        {kDescEqBandOn0 + 5, 1.0f},
+        {kDescEqBandOn0, 0.0f},
+        {kDescEqBandOn0 + 2, 0.0f},
+        {kDescEqBandOn0 + 3, 0.0f},
+        {kDescEqBandOn0 + 4, 0.0f},
+        {kDescExciterOnOff, 1.0f},
+        {kDescCompOnOff, P (kDescArcadeCompression) != 0.0f ? 1.0f : 0.0f},
+        {kDescCompRelease, 107.0f / 127.0f},
+        {kDescReverbOnOff, 1.0f},
+    };
+    for (const auto& [d, value] : setUp)
+        A (d, value);
+
+    // The custom room has no Arcade control: "Studio A" stands in, unheard
+    // until the full simulation's own reverb hears of it.
+    if (P (kDescReverbRoom) >= 8.0f / 9.0f)
+        H (kDescReverbRoom, 0.0f);
+
+    // Guitar or not: a user impulse (type 2) or no item at all counts as bass,
+    // and the host value stays within 0 to 1.
+    H (kDescArcadeInstrument, getCabSelected (c).instrumentType == 0 ? 0.0f : 1.0f);
+    applyArcadeInstrument (c, P (kDescArcadeInstrument) == 0.0f);
 }
 
 //==============================================================================

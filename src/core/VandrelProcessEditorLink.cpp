@@ -4,6 +4,8 @@
 
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "dsp/VandrelSimulationHP.h"
+#include "network/PreviewCabinetPackage.h"
 
 //==============================================================================
 void VandrelProcess::addImpulseUpdatedListener (ImpulseUpdatedListener* listener)
@@ -27,8 +29,49 @@ void VandrelProcess::setArcadeMode (bool on, bool force)
         return;
     setParameterThroughHost (kDescArcadeMode, on ? 1.0f : 0.0f);
     mbArcadeMode = on;
+    convertChannelsForArcadeMode (on);
     requestEditorRebuild();
     saveConfig();
+}
+
+void VandrelProcess::loadVendariaCab (const juce::String& name, const juce::MemoryBlock& data, int c)
+{
+    if (!juce::isPositiveAndBelow (c, kNumCabinetSlots))
+    {
+        writeLogAlways (gsLogText, "loadVendariaCab: no channel %d", c);
+        return;
+    }
+    if (name.isEmpty() || data.isEmpty())
+        return;
+    const bool preview = c == kPreviewChannel;
+    // The same cabinet again is not reloaded, whatever the bytes.
+    if (name == (preview ? mPreviewCabinet.CabName : mChannelCabinet[c].CabName))
+        return;
+    CabinetDescription record;
+    if (!parsePreviewCabinetPackage (data, name, record))
+        return; // logged by the parser; nothing changes
+
+    if (preview)
+    {
+        mPreviewCabinet = record;
+        // The preview engine takes its cabinet once it exists.
+        fillMicSlots (c, mPreviewCabinet);
+    }
+    else
+    {
+        auto install = [this, &record] (int channel)
+        {
+            mChannelCabinet[channel] = record;
+            if (auto* engine = mpSimulation[(size_t)channel].get())
+                engine->setCabinet (mChannelCabinet[channel]);
+            fillMicSlots (channel, mChannelCabinet[channel]);
+        };
+        install (c);
+        if (isPairLinked (c / 2))
+            install ((c & 1) != 0 ? c - 1 : c + 1);
+    }
+    if (hasEditorFrame())
+        mEventHandler.postEvent (kEventCabinetDataReceived, c);
 }
 
 void VandrelProcess::requestEditorRebuild()

@@ -297,9 +297,114 @@ void VandrelProcess::applyParameterValue (int p, float value)
     }
 }
 
-// Not built yet: the Arcade controls act through the Arcade conversion's
-// mapping onto the simulation parameters of their channel.
-void VandrelProcess::applyArcadeControl (int, int, float) {}
+// The Arcade controls act only by being mapped onto the simulation
+// parameters of their channel.
+void VandrelProcess::applyArcadeControl (int c, int d, float x)
+{
+    auto set = [this, c] (int target, float value) { setChannelAudioParameter (c, target, value); };
+    switch (d)
+    {
+        case kDescArcadeInstrument:
+            applyArcadeInstrument (c, roundHalfEven (x) == 0);
+            break;
+        case kDescArcadePowerAmp:
+            set (kDescPowerAmpOnOff, x != 0.0f ? 1.0f : 0.0f);
+            set (kDescPowerAmpVolume, x);
+            applyArcadeLevel (c);
+            break;
+        case kDescArcadeDistance:
+            set (kDescMikingDistance, x);
+            set (kDescReverbOnOff, 1.0f);
+            set (kDescReverbDryWet, x); // the room grows with the distance
+            break;
+        case kDescArcadeTone:
+            set (kDescMikingCenter, 1.0f - x);
+            break;
+        case kDescArcadeContour:
+            set (kDescEqGain0 + 1, x);
+            set (kDescEqGain0 + 5, x);
+            applyArcadeLevel (c);
+            break;
+        case kDescArcadeHarmonics:
+            set (kDescExciterOnOff, 1.0f);
+            set (kDescExciterHighGain, x);
+            set (kDescExciterLowGain, 0.67f * x);
+            applyArcadeOverload (c);
+            break;
+        case kDescArcadeDestroy:
+            applyArcadeOverload (c);
+            break;
+        case kDescArcadeCompression:
+            applyArcadeCompressor (c, x);
+            applyArcadeMakeUp (c, x);
+            break;
+        case kDescArcadeLevel:
+            applyArcadeLevel (c);
+            break;
+        default:
+            break;
+    }
+}
+
+void VandrelProcess::applyArcadeInstrument (int c, bool guitar)
+{
+    // Guitar: tube model 5 and the guitar equaliser; bass: model 4 and the bass one.
+    setChannelAudioParameter (c, kDescPowerAmpModel, guitar ? 0.625f : 0.5f);
+    setChannelAudioParameter (c, kDescEqMode, guitar ? 0.0f : 0.5f);
+}
+
+void VandrelProcess::applyArcadeCompressor (int c, float x)
+{
+    setChannelAudioParameter (c, kDescCompOnOff, x != 0.0f ? 1.0f : 0.0f);
+    setChannelAudioParameter (c, kDescCompThreshold, (42.0f - 35.0f * x) / 63.0f);
+    setChannelAudioParameter (c, kDescCompRatio, (117.0f * x + 10.0f) / 127.0f);
+    setChannelAudioParameter (c, kDescCompAttack, ((1.0f - x) * 20.0f + 37.0f) / 127.0f);
+}
+
+void VandrelProcess::applyArcadeOverload (int c)
+{
+    const double h = getParameter (hostIndexOf (c, kDescArcadeHarmonics));
+    const bool destroy = roundHalfEven (getParameter (hostIndexOf (c, kDescArcadeDestroy))) == 1;
+    const double overload = destroy ? h * 0.8031496062992126 + 0.1968503937007874 : h * 0.1968503937007874;
+    setChannelAudioParameter (c, kDescMikingOverload, (float)overload);
+}
+
+void VandrelProcess::applyArcadeMakeUp (int c, float x)
+{
+    if (!juce::isPositiveAndBelow (c, 2))
+        return;
+    if (mbLoadingState)
+    {
+        mfPrevArcadeCompression[c] = x;
+        return;
+    }
+    // Under two steps of the 0 to 35 control the make-up stays, and the
+    // next move is measured from the same place.
+    const float delta = x - mfPrevArcadeCompression[c];
+    if (35.0f * std::abs (delta) < 2.0f)
+        return;
+    const float makeUp = juce::jlimit (0.0f, 36.0f / 63.0f, 0.67f * delta + mfAudioParam[c][kDescCompMakeUp]);
+    applyParameterValue (hostIndexOf (c, kDescCompMakeUp), makeUp);
+    mfPrevArcadeCompression[c] = x;
+}
+
+double VandrelProcess::arcadeLevelCompensationDb (int c)
+{
+    const double p = getParameter (hostIndexOf (c, kDescArcadePowerAmp));
+    const double t = getParameter (hostIndexOf (c, kDescArcadeContour));
+    return 0.2 * 30.0 * p + 0.15 * 40.0 * (t - 0.5) + (p != 0.0 ? 2.0 : 0.0);
+}
+
+void VandrelProcess::applyArcadeLevel (int c)
+{
+    // The louder the amplifier and the contour make the channel, the lower
+    // its fader goes; through setParameter, as a host change would.
+    const int levelStep =
+        juce::jlimit (0, kNumSteps - 1, roundHalfEven (127.0 * getParameter (hostIndexOf (c, kDescArcadeLevel))));
+    const double level = gStepTableLevelDb[levelStep];
+    const int step = findParameterStep (kDescChannelVolume, level - arcadeLevelCompensationDb (c));
+    setParameter (hostIndexOf (c, kDescChannelVolume), (float)step / 127.0f);
+}
 
 void VandrelProcess::setChannelAudioParameter (int channel, int d, float value)
 {

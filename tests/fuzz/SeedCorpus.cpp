@@ -212,6 +212,33 @@ static void writePresets (const juce::File& folder)
     write (folder, "preset", presetfixtures::presetFile ("Green", {{274, 40}}));
 }
 
+// Store preview packages: complete, with the data alone, and with pictures
+// and a description but no data.
+void writePreviewPackages (const juce::File& folder)
+{
+    {
+        auto root = CabinetPackageWriter::makeRoot();
+        describe (*root, 2);
+        root->setAttribute ("CrdMicY_b", 40);
+        CabinetPackageWriter::addDataFile (*root, smallDataFile());
+        CabinetPackageWriter::addPicture (*root, "Image", smallPng (juce::Colours::brown));
+        CabinetPackageWriter::addPicture (*root, "Image_t", smallPng (juce::Colours::black));
+        CabinetPackageWriter::addPicture (*root, "Image_b", smallPng (juce::Colours::grey));
+        writePackage (folder, "complete", *root);
+    }
+    {
+        auto root = CabinetPackageWriter::makeRoot();
+        CabinetPackageWriter::addDataFile (*root, smallDataFile());
+        writePackage (folder, "data-only", *root);
+    }
+    {
+        auto root = CabinetPackageWriter::makeRoot();
+        describe (*root, 1);
+        CabinetPackageWriter::addPicture (*root, "Image_b", {0x89, 'P', 'N', 'G'});
+        writePackage (folder, "no-data", *root);
+    }
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2 || !juce::File::isAbsolutePath (argv[1]))
@@ -257,5 +284,6 @@ int main (int argc, char** argv)
     writeStateChunks (out.getChildFile ("fuzz_state_chunk"));
     writeImpulseFiles (out.getChildFile ("fuzz_impulse_files"));
     writePresets (out.getChildFile ("fuzz_presets"));
+    writePreviewPackages (out.getChildFile ("fuzz_preview_package"));
     return 0;
 }
