@@ -154,11 +154,14 @@ juce::String refusalOf (const juce::String& text)
     return {};
 }
 
+} // namespace
+
+//==============================================================================
 // Decodes PNG bytes through libpng's own reader, which reports every error
 // by its result: the framework's PNG decoder does not survive a file that
 // libpng rejects. A picture larger than the bounds is logged and not
 // allocated.
-juce::Image decodePicture (const juce::MemoryBlock& png, const juce::String& name)
+juce::Image decodeCabinetPicture (const juce::MemoryBlock& png, const juce::String& name)
 {
     png_image picture;
     std::memset (&picture, 0, sizeof (picture));
@@ -197,7 +200,6 @@ juce::Image decodePicture (const juce::MemoryBlock& png, const juce::String& nam
     }
     return image;
 }
-} // namespace
 
 //==============================================================================
 juce::String cabinetBaseNameOf (const juce::File& dataFile)
@@ -277,7 +279,7 @@ juce::Image readCabinetDescriptionPicture (const juce::File& pictureFile)
                         (long long)kMaxCabinetPictureFileBytes, pictureFile.getFileName().toRawUTF8());
         return {};
     }
-    return decodePicture (png, pictureFile.getFileName());
+    return decodeCabinetPicture (png, pictureFile.getFileName());
 }
 
 //==============================================================================

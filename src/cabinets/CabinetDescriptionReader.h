@@ -67,6 +67,10 @@ std::unique_ptr<juce::XmlElement> readCabinetDescriptionDocument (const juce::Fi
 // the file is missing, a folder, not PNG, or larger than the bounds above
 // (logged).
 juce::Image readCabinetDescriptionPicture (const juce::File& pictureFile);
+// PNG bytes from outside as a picture, through libpng's own reader (the
+// framework's decoder does not survive every file libpng rejects); a null
+// image when they do not decode or exceed the bounds above (logged with name).
+juce::Image decodeCabinetPicture (const juce::MemoryBlock& png, const juce::String& name);
 
 // The root's "Version", read as the C library reads a number. Above 1 the
 // store facts, lists and picture are read.

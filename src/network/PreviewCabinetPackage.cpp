@@ -6,7 +6,6 @@
 #include "core/Logging.h"
 
 #include <juce_graphics/juce_graphics.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,47 +18,6 @@ juce::MemoryBlock hexData (const juce::XmlElement* element)
     if (element != nullptr)
         bytes.loadFromHexString (element->getStringAttribute ("Data"));
     return bytes;
-}
-
-// Through libpng's own reader, which reports every error by its result (the
-// framework's decoder does not survive every file libpng rejects). A picture
-// that does not decode, or is larger than the cabinet picture bounds, is empty.
-juce::Image pngImage (const juce::MemoryBlock& bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    png_image picture;
-    std::memset (&picture, 0, sizeof (picture));
-    picture.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory (&picture, bytes.getData(), bytes.getSize()) == 0)
-        return {};
-    if (picture.width == 0 || picture.height == 0 || picture.width > (png_uint_32)kMaxCabinetPictureSide ||
-        picture.height > (png_uint_32)kMaxCabinetPictureSide ||
-        (juce::int64)picture.width * (juce::int64)picture.height > kMaxCabinetPicturePixels)
-    {
-        png_image_free (&picture);
-        return {};
-    }
-
-    // The framework's ARGB pixels lie in memory as B, G, R, A, premultiplied.
-    juce::Image image (juce::Image::ARGB, (int)picture.width, (int)picture.height, false);
-    picture.format = PNG_FORMAT_BGRA;
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    if (pixels.pixelStride != 4)
-    {
-        png_image_free (&picture);
-        return {};
-    }
-    // On failure libpng has already released the reader.
-    if (png_image_finish_read (&picture, nullptr, pixels.data, (png_int_32)pixels.lineStride, nullptr) == 0)
-        return {};
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < pixels.width; ++x)
-            row[x].premultiply();
-    }
-    return image;
 }
 
 // Local midnight of a "year-month-day" date; 0 for a date that is missing or
@@ -139,7 +97,7 @@ bool parsePreviewCabinetPackage (const juce::MemoryBlock& package, const juce::S
     for (const auto& p : pictures)
     {
         if (const auto* element = root->getChildByName (p.tag))
-            built.*p.picture = pngImage (hexData (element));
+            built.*p.picture = decodeCabinetPicture (hexData (element), name);
         else
             writeLogAlways (gsLogText, "Err %d", p.error);
     }

@@ -12,9 +12,18 @@ namespace
 {
 using processortest::BuiltInCatalogueTest;
 
+// In the full simulation, so that the Arcade controls among the values set
+// drive nothing.
 class ChannelManagement : public BuiltInCatalogueTest
 {
 protected:
+    void SetUp() override
+    {
+        BuiltInCatalogueTest::SetUp();
+        if (!HasFatalFailure())
+            p().setParameter (kDescArcadeMode, 0.0f);
+    }
+
     VandrelProcess& p() { return processor(); }
     float value (int c, int d) { return p().getParameter (hostIndexOf (c, d)); }
 

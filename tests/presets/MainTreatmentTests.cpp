@@ -369,7 +369,9 @@ TEST_F (MainTreatmentTest, ImportPicksTheReaderByTheExactExtension)
              EXPECT_EQ (q.miNumChannels, 2);
              EXPECT_EQ (q.getParameter (hostIndexOf (1, kDescChannelOnOff)), 0.0f);
              EXPECT_EQ (q.getParameter (hostIndexOf (1, kDescChannelPan)), 0.5f);
-             EXPECT_EQ (q.getParameter (hostIndexOf (0, kDescMikingDistance)), 50.0f / 127);
+             // The single-instance layout leaves Arcade mode at its default
+             // (on), where the Arcade controls decide the microphone's distance.
+             EXPECT_EQ (q.getParameter (kDescArcadeMode), 1.0f);
              EXPECT_EQ (q.getParameter (hostIndexOf (0, kDescPowerAmpModel)),
                         gParameterDescriptors[kDescPowerAmpModel].normalisedDefault);
          }},
