@@ -299,6 +299,10 @@ bool loadImpulseAudioFileAligned (ImpulseResampler& resampler, const juce::Strin
     const int fileRate = (int)reader->sampleRate;
     if (fileRate < kMinFileRate || fileRate > kMaxFileRate)
         return false;
+    // No recording has more channels or wider samples; a header that claims
+    // them would have the reader step through gigabytes of frames.
+    if (reader->numChannels > (unsigned int)kMaxWavChannels || reader->bitsPerSample > 64)
+        return false;
 
     // Ten seconds at most: a longer file is never read past them.
     const int length = (int)std::min (reader->lengthInSamples, (juce::int64)fileRate * kMaxSeconds);

@@ -355,6 +355,17 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
     for (int i = 0; i < 5000; ++i)
         endless.write ("junk\0\0\0\0", 8);
     endless.write (wide + format, wideBytes.getSize() - format);
+    // An AIFF file the fuzzer found: 65 535 channels of 23 464 bits and a
+    // billion frames over a few hundred bytes, refused by its header at once.
+    juce::MemoryBlock wideAiffBytes;
+    wideAiffBytes.loadFromHexString (
+        "464f524d0000002e41494646434f4d4d00000012ffff5f7000025ba8400fac440000000000005353b544000000080000"
+        "000000000000000024e444ba5d056bf270ad6b4a5c00000000000000000000000000524d0000002e41494646434f4d4d"
+        "000000120001000000250010400fac440000000000005353b544000000080000000000000000000024e444ba5d056bf2"
+        "70ad6b4a5c0000000000000000000000000000000000000000000000000000000000000000000000ffe4ffdcffd7ffd6"
+        "ffd9ffdfffe7fff2fffd000700110018001d001f001f001b0015000e0006fffd00000000000000000000000000000000"
+        "00000000000000ffe4ffdcffd7ffd6ffd9ffdfffe7fff2fffd000700110018001d001f001f001b0015000e0006fffd00"
+        "12");
     const juce::String folder = mFolder.getFile().getFullPathName();
 
     struct Case
@@ -379,6 +390,7 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
         {"rate -1", raw ("minus.wav", minusOne.getData(), minusOne.getSize())},
         {"rate 0", raw ("zero.wav", zero.getData(), zero.getSize())},
         {"5000 chunks before the format", raw ("endless.wav", endless.getData(), endless.getDataSize())},
+        {"65535 channels of AIFF", raw ("wide.aiff", wideAiffBytes.getData(), wideAiffBytes.getSize())},
     };
     for (const auto& tc : cases)
     {
