@@ -197,36 +197,7 @@ void ExciterFilter::processLanes (ExciterFilter* const exciters[], float* const 
         return _mm_add_ps (_mm_add_ps (_mm_mul_ps (high, hp), _mm_mul_ps (k, bp)), _mm_mul_ps (low, lp));
     };
 
-    const float* in[4];
-    for (int j = 0; j < 4; ++j)
-        in[j] = j < used ? io[j] : io[0];
-    float discard[4];
-    auto out = [&io, &discard, used] (int j, int i) { return j < used ? io[j] + i : discard; };
-
-    // Four samples of each lane at a time, transposed into four steps of all lanes.
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i);
-        __m128 r2 = _mm_loadu_ps (in[2] + i), r3 = _mm_loadu_ps (in[3] + i);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        r0 = step (r0);
-        r1 = step (r1);
-        r2 = step (r2);
-        r3 = step (r3);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        _mm_storeu_ps (out (0, i), r0);
-        _mm_storeu_ps (out (1, i), r1);
-        _mm_storeu_ps (out (2, i), r2);
-        _mm_storeu_ps (out (3, i), r3);
-    }
-    for (; i < numSamples; ++i)
-    {
-        float wet[4];
-        _mm_storeu_ps (wet, step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
-        for (int j = 0; j < used; ++j)
-            io[j][i] = wet[j];
-    }
+    StageLanes::runInLanes (io, used, numSamples, step);
 
     float state1[4], state2[4];
     _mm_storeu_ps (state1, s1);

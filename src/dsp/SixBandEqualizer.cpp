@@ -543,36 +543,7 @@ void SixBandEqualizer::processLanes (SixBandEqualizer* const equalizers[], float
         st.s2[b] = _mm_loadu_ps (s2);
     }
 
-    const float* in[4];
-    for (int k = 0; k < 4; ++k)
-        in[k] = k < used ? io[k] : io[0];
-    float discard[4];
-    auto out = [&io, &discard, used] (int k, int i) { return k < used ? io[k] + i : discard; };
-
-    // Four samples of each lane at a time, transposed into four steps of all lanes.
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i);
-        __m128 r2 = _mm_loadu_ps (in[2] + i), r3 = _mm_loadu_ps (in[3] + i);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        r0 = st.step (r0);
-        r1 = st.step (r1);
-        r2 = st.step (r2);
-        r3 = st.step (r3);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        _mm_storeu_ps (out (0, i), r0);
-        _mm_storeu_ps (out (1, i), r1);
-        _mm_storeu_ps (out (2, i), r2);
-        _mm_storeu_ps (out (3, i), r3);
-    }
-    for (; i < numSamples; ++i)
-    {
-        float wet[4];
-        _mm_storeu_ps (wet, st.step (_mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
-        for (int k = 0; k < used; ++k)
-            io[k][i] = wet[k];
-    }
+    StageLanes::runInLanes (io, used, numSamples, [&st] (__m128 x) { return st.step (x); });
 
     for (int b = 0; b < kNumEqBands; ++b)
     {
