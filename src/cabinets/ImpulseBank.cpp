@@ -230,6 +230,31 @@ int ImpulseBank::loadCabinetData (ImpulseRequest& request, double hostSampleRate
     return result;
 }
 
+int ImpulseBank::loadPreviewCabinet (ImpulseRequest& request)
+{
+    const CabinetDescription& cabinet = request.mCabinet;
+    if (cabinet.CabName.isEmpty())
+    {
+        forgetLoadedName();
+        return kLoadFailed;
+    }
+    if (mbHasLoadedName && cabinet.CabName == msLoadedName && !request.mbReload)
+        return kLoadUnchanged;
+
+    request.mbReload = false;
+    const bool bank = cabinet.CabType == kCabTypeGuitar || cabinet.CabType == kCabTypeBass;
+    // A damaged block is not left out as a channel would: the preview is to
+    // sound as the cabinet bought would, or not at all.
+    if (!bank || !cabinet.CabInMemory || loadCabinetFromMemory (request, cabinet) != kLoadOk)
+    {
+        forgetLoadedName();
+        return kLoadFailed;
+    }
+    rememberLoadedName (cabinet.CabName);
+    miDataKind = kDataKindBank;
+    return kLoadOk;
+}
+
 int ImpulseBank::loadBuiltInCabinet (ImpulseRequest& request, const juce::String& name)
 {
     const int index = name == "Caldora" ? 0 : (name == "Morvenna" ? 1 : -1);

@@ -116,6 +116,13 @@ public:
     // end of the bank.
     static std::unique_ptr<SharedImpulseBank> unpackBank (const juce::uint8* bank);
 
+    // The store preview's loader: only a guitar or bass cabinet whose bank
+    // is held in memory, read whole or not at all. kLoadUnchanged for the
+    // name loaded last (without a reload), kLoadOk, or kLoadFailed for an
+    // empty name, any other record, a wrong data size or a block that fails
+    // its checks; a failure forgets the name, so the next load reads again.
+    int loadPreviewCabinet (ImpulseRequest& request);
+
     int loadCabinetFromMemory (ImpulseRequest& request, const CabinetDescription& cabinet);
     int loadCabinetFromFile (ImpulseRequest& request);
     int loadBuiltInCabinet (ImpulseRequest& request, const juce::String& name);

@@ -319,7 +319,8 @@ ImpulseComputation::Outcome ImpulseComputation::computeImpulse (ImpulseRequest& 
     bool loaded = false;
     if (request.mbCabinetChanged)
     {
-        miLastLoadResult = mBank.loadCabinetData (request, hostSampleRate, *mpResampler);
+        miLastLoadResult = mbPreviewLoading ? mBank.loadPreviewCabinet (request)
+                                            : mBank.loadCabinetData (request, hostSampleRate, *mpResampler);
         mbLoadFailed =
             miLastLoadResult == ImpulseBank::kLoadFailed || miLastLoadResult == ImpulseBank::kLoadUnavailable;
         if (mbLoadFailed)

@@ -95,6 +95,9 @@ public:
     void setFftSize (int fftSize);
     int getFftSize() const noexcept { return miFftSize; }
 
+    // The store preview's computation: the loader is ImpulseBank::loadPreviewCabinet.
+    void setPreviewLoading (bool preview) noexcept { mbPreviewLoading = preview; }
+
     // One computation for the request. The loader is consulted when the
     // request's cabinet-changed flag is set.
     Outcome computeImpulse (ImpulseRequest& request, double hostSampleRate, StopCheck* stopCheck = nullptr);
@@ -185,5 +188,6 @@ private:
     float mfSpectralPeak = 1.0f;
     int miLastRate = 0;
     bool mbLoadFailed = true;
+    bool mbPreviewLoading = false;
     int miLastLoadResult = ImpulseBank::kLoadFailed;
 };

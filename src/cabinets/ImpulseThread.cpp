@@ -1,5 +1,6 @@
 #include "cabinets/ImpulseThread.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/EventLoopCaller.h"
@@ -12,6 +13,15 @@ ImpulseThread::ImpulseThread (juce::MessageListener& receiver, std::function<dou
     : juce::Thread (name), mReceiver (receiver), mHostSampleRate (std::move (hostSampleRate)), mpBuiltIns (builtIns),
       mComputation (builtIns, cache, false)
 {
+    mRequests.reserve (1);
+}
+
+ImpulseThread::ImpulseThread (PreviewMode, juce::MessageListener& receiver, std::function<double()> hostSampleRate,
+                              const juce::String& name)
+    : juce::Thread (name), mReceiver (receiver), mHostSampleRate (std::move (hostSampleRate)), mpBuiltIns (nullptr),
+      mComputation (nullptr, nullptr, false), mbPreview (true)
+{
+    mComputation.setPreviewLoading (true);
     mRequests.reserve (1);
 }
 
@@ -158,10 +168,23 @@ void ImpulseThread::postRequest()
 void ImpulseThread::setFftSize (int fftSize)
 {
     stop();
+    startAtFftSize (fftSize);
+}
+
+bool ImpulseThread::setFftSizeWithin (int fftSize, int timeoutMs)
+{
+    if (!stopWithin (timeoutMs))
+        return false;
+    startAtFftSize (fftSize);
+    return true;
+}
+
+void ImpulseThread::startAtFftSize (int fftSize)
+{
     mComputation.setFftSize (fftSize);
     mComputation.prepareResampler (mHostSampleRate != nullptr ? mHostSampleRate() : 0.0);
     miFftSize = mComputation.getFftSize();
-    startThread (juce::Thread::Priority::normal);
+    startThread (mbPreview ? juce::Thread::Priority::low : juce::Thread::Priority::normal);
 }
 
 bool ImpulseThread::stop (int timeoutMs)
@@ -173,6 +196,17 @@ bool ImpulseThread::stop (int timeoutMs)
         mRequestCondition.notify_all();
     }
     return stopWorkerThread (*this, timeoutMs);
+}
+
+bool ImpulseThread::stopWithin (int timeoutMs)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mRequestMutex);
+        signalThreadShouldExit();
+        mbRequestWaiting = true;
+        mRequestCondition.notify_all();
+    }
+    return waitForThreadToExit (timeoutMs);
 }
 
 //==============================================================================
@@ -260,7 +294,11 @@ juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescript
         message->mImpulse.assign (ImpulseReadyMessage::kImpulseLength, 0.0f);
 
     // The spectra are transformed straight into the message: the thread
-    // keeps only the final kernels, which make the same spectra again.
+    // keeps only the final kernels, which make the same spectra again. The
+    // preview's failed load is heard as silence.
+    const bool silent = mbPreview && loadFailed;
+    if (silent)
+        std::fill (message->mImpulse.begin(), message->mImpulse.end(), 0.0f);
     const int numSpectra = mComputation.getNumSpectra();
     for (int k = 0; k < ImpulseReadyMessage::kNumKernels; ++k)
     {
@@ -270,7 +308,8 @@ juce::Message::Ptr ImpulseThread::makeImpulseReadyMessage (const CabinetDescript
         {
             auto& spectrum = spectra[(size_t)i];
             spectrum.assign ((size_t)(FftSetBySize::kMinSize << i), 0.0f);
-            mComputation.transformKernelInto (k, i, spectrum.data());
+            if (!silent)
+                mComputation.transformKernelInto (k, i, spectrum.data());
         }
     }
     return owner;

@@ -101,6 +101,10 @@ public:
     // leaves no FFT size, and every result is then for size 0).
     void setFftSize (int fftSize);
     int getFftSize() const noexcept { return miFftSize; }
+    // setFftSize that waits no longer than timeoutMs for the thread to stop:
+    // false, with nothing changed, when it still runs (it leaves at its next
+    // check, and a later call finds it gone).
+    bool setFftSizeWithin (int fftSize, int timeoutMs);
 
     // Tells the thread to exit and marks a request as waiting, so a
     // computation under way stops at its next check and delivers nothing;
@@ -108,6 +112,9 @@ public:
     // is logged ("Killed thread: <name>") and waited for until it has left: it
     // is never cancelled. True when it ended in time or was not running.
     bool stop (int timeoutMs = kStopTimeoutMs);
+    // The same, but without waiting on after the time-out: false when the
+    // thread still runs.
+    bool stopWithin (int timeoutMs);
 
     // The load-failed flag of the last computation (true before the first).
     bool isLoadFailed() const noexcept { return mbLoadFailed; }
@@ -117,6 +124,16 @@ public:
     // The unpacked bank the thread computes from (shared with every thread of
     // the same cabinet data); only to be read while the thread is stopped.
     const SharedImpulseBank* getSharedBank() const noexcept { return mComputation.getBank().getSharedBank(); }
+
+protected:
+    // The store preview's thread (PreviewImpulseThread): only a cabinet held
+    // in memory is loaded, whole or not at all; a failed load delivers silent
+    // kernels; it runs below the channels' threads.
+    struct PreviewMode
+    {
+    };
+    ImpulseThread (PreviewMode, juce::MessageListener& receiver, std::function<double()> hostSampleRate,
+                   const juce::String& name);
 
 private:
     // A queued computation and the host rate it is made for.
@@ -131,6 +148,8 @@ private:
     // clears the flag, unless another reload was forced since it was posted.
     void clearConsumedReload (const PendingRequest& pending, bool reloadWasForced);
 
+    // The new size into the stopped thread, which then starts.
+    void startAtFftSize (int fftSize);
     ImpulseComputation::Outcome compute (PendingRequest& pending, bool& loadFailed);
     juce::Message::Ptr makeImpulseReadyMessage (const CabinetDescription& cabinet, bool loadFailed);
 
@@ -166,6 +185,7 @@ private:
     ImpulseComputation mComputation;
     std::atomic<int> miFftSize{0};
     std::atomic<bool> mbLoadFailed{true};
+    const bool mbPreview = false;
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseThread)
 };

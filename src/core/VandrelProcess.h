@@ -131,6 +131,9 @@ public:
     void processPreview (juce::AudioBuffer<float>& buffer, int numSamples);
     // Gives one channel's engines the current channel rate and block size.
     void prepareChannel (int channel);
+    // Builds the store preview's power amplifiers and convolution engine the
+    // first time and prepares them for the current rate, block and outputs.
+    void preparePreviewSimulation();
     // Clears the state of every channel's stages and of the resamplers.
     void resetDspState();
     // Meter values: kind 1 input, 2 output (peaks of the buffer's first two
@@ -380,6 +383,9 @@ public:
     // Takes over a downloaded store cabinet package: c is a channel (its
     // linked partner follows) or kPreviewChannel for the store preview.
     void loadVendariaCab (const juce::String& name, const juce::MemoryBlock& data, int c);
+    // The browser item of the cabinet the store page previews (message thread).
+    void setPreviewCabSelected (const CabinetListItem& item) { mPreviewCabSelected = item; }
+    CabinetListItem getPreviewCabSelected() const { return mPreviewCabSelected; }
     // Rebuilds the editor's page once it has a frame (100 ms later, on the message thread).
     void requestEditorRebuild();
     // Whether an editor frame is open; any thread, no lock.

@@ -143,6 +143,10 @@ void VandrelProcess::prepareToPlay (double sampleRate, int samplesPerBlock)
     // Wait for those impulses.
     waitForChannelImpulses();
 
+    // The store preview does not wait: it is not heard until its page is
+    // shown, and its impulse crossfades in when it comes.
+    preparePreviewSimulation();
+
     setLatencySamples (latency);
 
     // The mode and the buffers at the channel rate, for the largest block.
@@ -603,8 +607,49 @@ void VandrelProcess::delayUnconvolved (int channel, float* samples, int n)
     std::copy (std::begin (next), std::end (next), history);
 }
 
-// Not built yet: the preview's objects are never built, so this passes the
-// signal through (see VandrelPreviewSimuHP).
+void VandrelProcess::preparePreviewSimulation()
+{
+    const bool stereo = getTotalNumOutputChannels() >= 2;
+    {
+        // The store page sets the preview's values under the callback lock.
+        std::unique_ptr<PowerAmpSimulation> left, right;
+        if (!mbPreviewObjectsBuilt)
+            left = std::make_unique<PowerAmpSimulation> (this, mfPreviewParam);
+        if (stereo && mpPreviewPowerAmp[1] == nullptr)
+            right = std::make_unique<PowerAmpSimulation> (this, mfPreviewParam);
+        const juce::ScopedLock lock (getCallbackLock());
+        if (!mbPreviewObjectsBuilt)
+        {
+            for (int i = 0; i < kNumPreviewParams; ++i)
+                mfPreviewParam[i] = gParameterDescriptors[i].normalisedDefault;
+            mpPreviewPowerAmp[0] = std::move (left);
+            mbPreviewObjectsBuilt = true;
+        }
+        if (right != nullptr)
+            mpPreviewPowerAmp[1] = std::move (right);
+    }
+
+    if (auto* engine = mpPreviewSimulation.get())
+    {
+        engine->setBlockSizeAndRate (miHostBlockSize, miHostSampleRate, stereo ? 2 : 1);
+        engine->updateAllParameters();
+    }
+
+    const double rate = channelRateForHostRate (miHostSampleRate);
+    const int maxBlock = VandrelSimulationHP::internalBlockSize (miHostBlockSize, miHostSampleRate) + 1;
+    const juce::ScopedLock lock (getCallbackLock());
+    for (auto& powerAmp : mpPreviewPowerAmp)
+    {
+        if (powerAmp == nullptr)
+            continue;
+        powerAmp->setSampleRate (rate);
+        powerAmp->setMaxBlockSize (maxBlock);
+        powerAmp->updateAllParameters();
+    }
+}
+
+// The store page's chain: the two preview power amplifiers, then the preview
+// convolution, at the channel rate.
 void VandrelProcess::processPreview (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     updateCrossfadeRamp (numSamples);

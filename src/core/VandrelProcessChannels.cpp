@@ -233,6 +233,13 @@ void VandrelProcess::initChannelValues (int c)
 
 void VandrelProcess::updateMicSlots (int c)
 {
+    if (c == kPreviewChannel)
+    {
+        if (auto* engine = mpPreviewSimulation.get())
+            engine->setCabinet (mPreviewCabinet);
+        fillMicSlots (c, mPreviewCabinet);
+        return;
+    }
     if (!juce::isPositiveAndBelow (c, kMaxChannels))
         return;
     if (auto* engine = mpSimulation[(size_t)c].get())

@@ -4,6 +4,7 @@
 
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "dsp/VandrelPreviewSimuHP.h"
 #include "dsp/VandrelSimulationHP.h"
 #include "network/PreviewCabinetPackage.h"
 
@@ -54,7 +55,8 @@ void VandrelProcess::loadVendariaCab (const juce::String& name, const juce::Memo
     if (preview)
     {
         mPreviewCabinet = record;
-        // The preview engine takes its cabinet once it exists.
+        if (auto* engine = mpPreviewSimulation.get())
+            engine->setCabinet (mPreviewCabinet);
         fillMicSlots (c, mPreviewCabinet);
     }
     else

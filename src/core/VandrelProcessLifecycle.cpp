@@ -241,6 +241,11 @@ VandrelProcess::VandrelProcess()
     mpPreviewDownloadThread = std::make_unique<DownloadThread> ("previewDownloadThread", 5);
     mpPreviewDownloadThread->addListener (this);
 
+    // The store preview's engine exists from here on, so that a cabinet the
+    // store hands over before the first preparation reaches it and no thread
+    // sees the pointer change; it is prepared by every prepareToPlay.
+    mpPreviewSimulation = PreviewSimulationPtr (new VandrelPreviewSimuHP (mfPreviewParam));
+
     // Silent until prepareToPlay resumes processing.
     suspendProcessing (true);
 

@@ -586,20 +586,26 @@ void VandrelProcess::setPreviewParam (int i, float value)
         return;
     }
 
-    const juce::ScopedLock lock (getCallbackLock());
-    if (mfPreviewParam[i] == value)
-        return;
-    mfPreviewParam[i] = value;
-    if (i <= 8)
     {
-        for (auto& powerAmp : mpPreviewPowerAmp)
-            if (powerAmp != nullptr)
-                powerAmp->parameterChanged (i);
+        const juce::ScopedLock lock (getCallbackLock());
+        if (mfPreviewParam[i] == value)
+            return;
+        mfPreviewParam[i] = value;
+        if (i <= 8)
+        {
+            for (auto& powerAmp : mpPreviewPowerAmp)
+                if (powerAmp != nullptr)
+                    powerAmp->parameterChanged (i);
+        }
+        else if (i != kDescMikingCabinet && mpPreviewSimulation != nullptr)
+        {
+            mpPreviewSimulation->parameterChanged (i);
+        }
     }
-    else if (i != kDescMikingCabinet && mpPreviewSimulation != nullptr)
-    {
-        mpPreviewSimulation->parameterChanged (i);
-    }
+    // The request takes the preview thread's lock, which a delivery holds:
+    // asked after the callback lock is let go, so no block waits behind it.
+    if (mpPreviewSimulation != nullptr && VandrelPreviewSimuHP::needsNewImpulse (i))
+        mpPreviewSimulation->requestImpulse();
 }
 
 void VandrelProcess::logParameters()

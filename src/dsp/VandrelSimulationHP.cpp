@@ -100,9 +100,11 @@ bool VandrelSimulationHP::KernelSpectraSet::isComplete() const noexcept
     return miSize > 0;
 }
 
-VandrelSimulationHP::VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel)
-    : mpHost (host), mpChannelParams (channelValues), miChannel (channel)
+VandrelSimulationHP::VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel, Role role)
+    : mpHost (host), mpChannelParams (channelValues), mRole (role), miChannel (channel)
 {
+    if (role != Role::channel)
+        return;
     mImpulse.reserve (kImpulseLength);
     mpImpulseThread = std::make_unique<ImpulseThread> (
         *this, [this] { return getHostSampleRate(); }, "ImpulseThread");
@@ -212,7 +214,8 @@ void VandrelSimulationHP::prepare()
     const int n = fftSizeForBlock (miBlockSize, miSampleRate);
 
     // A delivery in progress finishes before the buffers change.
-    mpImpulseThread->stop();
+    if (mpImpulseThread != nullptr)
+        mpImpulseThread->stop();
 
     // Everything is built before the lock is taken, so a block that waits for
     // the lock never waits for FFTW's planner. With the host's shared
@@ -302,7 +305,7 @@ void VandrelSimulationHP::prepare()
             freeFloatBuffer (p);
     fftSet.reset();
 
-    if (!ok)
+    if (!ok || mpImpulseThread == nullptr)
         return;
 
     mpImpulseThread->setFftSize (n);
@@ -395,6 +398,12 @@ CabinetDescription VandrelSimulationHP::getCabinet() const
     return mCabinet;
 }
 
+juce::String VandrelSimulationHP::getCabinetName() const
+{
+    const std::lock_guard<std::mutex> lock (mCabinetLock);
+    return mCabinet.CabName;
+}
+
 void VandrelSimulationHP::requestImpulse()
 {
     if (mbSuspended || getHostBlockSize() == 0 || miFftSize == 0 || mpImpulseThread == nullptr)
@@ -422,7 +431,12 @@ bool VandrelSimulationHP::postDeferredImpulseRequest()
 
 void VandrelSimulationHP::copyParametersToThread()
 {
-    auto& thread = *mpImpulseThread;
+    if (mpImpulseThread != nullptr)
+        copyParametersToThread (*mpImpulseThread);
+}
+
+void VandrelSimulationHP::copyParametersToThread (ImpulseThread& thread)
+{
     const std::lock_guard<std::mutex> lock (mCabinetLock);
     const bool cabinetDiffers = mCabinet.CabName != thread.getCabinetName();
     thread.setChanged (cabinetDiffers || miMicrophone != thread.getMicrophone() ||
@@ -468,6 +482,8 @@ void VandrelSimulationHP::setSuspended (bool suspended)
 
 bool VandrelSimulationHP::isRequestPending() const
 {
+    if (mpImpulseThread == nullptr)
+        return false;
     const auto& thread = *mpImpulseThread;
     const std::lock_guard<std::mutex> lock (mCabinetLock);
     return mCabinet.CabName != thread.getCabinetName() || miMicrophone != thread.getMicrophone() ||
@@ -519,6 +535,7 @@ void VandrelSimulationHP::resetBanks() noexcept
     miIncomingBank = -1;
     miActiveSlot = 0;
     miSwitchWait = -1;
+    mbIncomingReplaced = false;
     miPublishedBank = -1;
     miFreeBanks = ((1u << kNumBanks) - 1u) & ~1u;
     mbNewImpulseReady = false;
@@ -561,6 +578,66 @@ void VandrelSimulationHP::takePublishedBank() noexcept
     mbNewImpulseReady = true;
 }
 
+void VandrelSimulationHP::receiveBank (int bank) noexcept
+{
+    if (bank < 0 || bank >= kNumBanks)
+        return;
+    // A newer impulse during the wait: its tail starts again from the
+    // active one, and it gets at least the impulse's length beside it.
+    if (miIncomingBank >= 0)
+    {
+        releaseBank (miIncomingBank);
+        mbIncomingReplaced = true;
+    }
+    miIncomingBank = bank;
+    mbNewImpulseReady = true;
+}
+
+int VandrelSimulationHP::writeBank (const ImpulseReadyMessage& ready)
+{
+    const std::lock_guard<std::mutex> delivering (mDeliveryLock);
+    if (ready.miFftSize != miFftSize || miFftSize == 0)
+        return -1;
+    return copyIntoFreeBank (ready);
+}
+
+int VandrelSimulationHP::copyIntoFreeBank (const ImpulseReadyMessage& ready)
+{
+    // One writer at a time, the audio thread holding two banks and one
+    // published: a bank is always free. Should one not be, the result is
+    // dropped rather than written over a bank in use.
+    const int bank = claimFreeBank();
+    if (bank < 0)
+    {
+        writeLogAlways (gsLogText, "VandrelSimulationHP :: no free kernel bank on channel %d, impulse dropped",
+                        miChannel);
+        return -1;
+    }
+
+    // A spectrum the message lacks, or the part of one it lacks, is silence
+    // rather than an older kernel.
+    for (int k = 0; k < kNumKernels; ++k)
+    {
+        const auto& spectra = ready.mKernelSpectra[k];
+        for (size_t i = 0; i < mKernelSets.size(); ++i)
+        {
+            float* dest = mKernelSets[i].get (bank, k);
+            const int size = mKernelSets[i].miSize;
+            if (dest == nullptr)
+                continue;
+            const int count = i < spectra.size() ? std::min (size, (int)spectra[i].size()) : 0;
+            if (count > 0)
+                std::memcpy (dest, spectra[i].data(), sizeof (float) * (size_t)count);
+            if (count < size)
+                std::memset (dest + count, 0, sizeof (float) * (size_t)(size - count));
+        }
+    }
+
+    if (mOnBankWritten != nullptr)
+        mOnBankWritten();
+    return bank;
+}
+
 void VandrelSimulationHP::handleMessage (const juce::Message& message)
 {
     const auto* ready = dynamic_cast<const ImpulseReadyMessage*> (&message);
@@ -573,44 +650,14 @@ void VandrelSimulationHP::handleMessage (const juce::Message& message)
         if (ready->miFftSize != miFftSize || miFftSize == 0)
             return;
 
-        // One writer at a time, the audio thread holding two banks and one
-        // published: a bank is always free. Should one not be, the result is
-        // dropped rather than written over a bank in use.
-        const int bank = claimFreeBank();
+        const int bank = copyIntoFreeBank (*ready);
         if (bank < 0)
-        {
-            writeLogAlways (gsLogText, "VandrelSimulationHP :: no free kernel bank on channel %d, impulse dropped",
-                            miChannel);
             return;
-        }
-
         setImpulseUnavailable (ready->mbLoadFailed);
         {
             const std::lock_guard<std::mutex> impulseLock (mImpulseLock);
             mImpulse.assign (ready->mImpulse.begin(), ready->mImpulse.end());
         }
-
-        // A spectrum the message lacks, or the part of one it lacks, is
-        // silence rather than an older kernel.
-        for (int k = 0; k < kNumKernels; ++k)
-        {
-            const auto& spectra = ready->mKernelSpectra[k];
-            for (size_t i = 0; i < mKernelSets.size(); ++i)
-            {
-                float* dest = mKernelSets[i].get (bank, k);
-                const int size = mKernelSets[i].miSize;
-                if (dest == nullptr)
-                    continue;
-                const int count = i < spectra.size() ? std::min (size, (int)spectra[i].size()) : 0;
-                if (count > 0)
-                    std::memcpy (dest, spectra[i].data(), sizeof (float) * (size_t)count);
-                if (count < size)
-                    std::memset (dest + count, 0, sizeof (float) * (size_t)(size - count));
-            }
-        }
-
-        if (mOnBankWritten != nullptr)
-            mOnBankWritten();
 
         // A newer impulse that comes before the audio thread took the previous
         // one replaces it; that bank was never read. Sequentially consistent,
@@ -858,15 +905,19 @@ void VandrelSimulationHP::convolveBlock (float* buffer, int n, int fftSize, int 
     if (newImpulse)
     {
         convolve (o, incomingBank);
-        const float* previous = miSwitchWait == -1 ? mpOverlap[s] : mpOverlap[o];
+        const float* previous = (miSwitchWait == -1 || mbIncomingReplaced) ? mpOverlap[s] : mpOverlap[o];
         overlapAdd (transforms.inverseOut[o], previous, mpOverlap[o], shift, n);
     }
     convolve (s, activeBank);
     overlapAdd (transforms.inverseOut[s], mpOverlap[s], mpOverlap[s], shift, n);
 
-    // 7.
+    // 7. A channel runs the new kernels beside the old ones for one block, the
+    // preview for as many blocks as the transform is long.
     if (newImpulse && miSwitchWait == -1)
-        miSwitchWait = 1;
+        miSwitchWait = mRole == Role::channel ? 1 : (int)std::ceil ((float)d / (float)n);
+    else if (newImpulse && mbIncomingReplaced)
+        miSwitchWait = std::max (miSwitchWait, (kImpulseLength + n - 1) / n);
+    mbIncomingReplaced = false;
 
     // 8.
     processDelayedDry (buffer, n);

@@ -44,6 +44,7 @@
 
 class ChannelHost;
 class ConvolutionScratch;
+class ImpulseReadyMessage;
 class ImpulseThread;
 
 class VandrelSimulationHP : public juce::MessageListener
@@ -66,11 +67,26 @@ public:
         bool isComplete() const noexcept;
     };
 
+    // How an engine gets its impulses and switches to a new one.
+    enum class Role
+    {
+        // A mixer channel's: its own impulse thread, and a new impulse runs
+        // beside the old one for one block before the crossfade.
+        channel,
+        // One output of the store preview, whose impulse thread (shared by
+        // its outputs) delivers through the preview: the new impulse runs
+        // beside the old one for ceil (d / n) blocks (and, when a newer one
+        // replaces it during the wait, for at least the impulse's length
+        // after that), and the preview hands each output its written bank
+        // in the same block (writeBank, receiveBank).
+        previewOutput
+    };
+
     // channelValues: the host's values at host index 70 x channel, so element
     // d (3 to 72) is the channel's value of descriptor d. Without a host
-    // (benchmarks, tools) the engine takes the dry delay from its own rate,
-    // posts no requests and selects no cabinet.
-    VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel);
+    // (benchmarks, tools, the preview) the engine takes the dry delay from its
+    // own rate, posts no requests and selects no cabinet.
+    VandrelSimulationHP (ChannelHost* host, const RelaxedFloat* channelValues, int channel, Role role = Role::channel);
     ~VandrelSimulationHP() override;
 
     //==============================================================================
@@ -96,6 +112,8 @@ public:
     // thread; true when there was one.
     bool postDeferredImpulseRequest();
     void copyParametersToThread();
+    // The same into another engine's thread (the preview's, shared by its outputs).
+    void copyParametersToThread (ImpulseThread& thread);
     // Makes the impulse thread read the cabinet data again, suspended or not.
     void reloadImpulse();
     void setSuspended (bool suspended);
@@ -106,6 +124,7 @@ public:
     // waits for a block or a delivery's kernel copy.
     std::vector<float> getImpulse() const;
     CabinetDescription getCabinet() const;
+    juce::String getCabinetName() const;
     // Silences the overlap-add tails of both slots.
     void clearOverlap();
     // Between blocks only, after the host's preparation (processing
@@ -133,6 +152,15 @@ public:
     // Writes a free bank and publishes it without taking mEngineLock, so a
     // block never waits for a delivery.
     void handleMessage (const juce::Message& message) override;
+
+    // The preview's delivery, in two steps. writeBank (delivering thread)
+    // writes the message's kernels into a free bank and gives it, or -1 when
+    // the message is for another transform size or no bank is free;
+    // releaseUnheardBank gives back a written bank that was never handed on;
+    // receiveBank (audio thread, or between blocks) makes it the incoming one.
+    int writeBank (const ImpulseReadyMessage& ready);
+    void releaseUnheardBank (int bank) noexcept { releaseBank (bank); }
+    void receiveBank (int bank) noexcept;
 
     //==============================================================================
     // The internal block of a host block (doubled at 44.1 and 48 kHz, halved
@@ -207,6 +235,7 @@ public:
     // Called by handleMessage once the claimed bank is written and before it
     // is published; tests hold a delivery there.
     std::function<void()> mOnBankWritten;
+    const Role mRole;
     int miBlockSize = 0;
     int miSampleRate = 0;
     int miChannel;
@@ -246,6 +275,9 @@ private:
     void releaseBank (int bank) noexcept;
     // Audio thread: makes a published bank the incoming one.
     void takePublishedBank() noexcept;
+    // Claims a free bank and copies the message's kernels into it (under
+    // mDeliveryLock); -1 when none is free.
+    int copyIntoFreeBank (const ImpulseReadyMessage& ready);
 
     // How many leading samples of each mpInput buffer may be non-zero; the
     // rest is zero, so a block only clears what the previous one wrote.
@@ -253,6 +285,9 @@ private:
     // Set by a bypassed block: the overlap tails were not advanced and belong
     // to the signal from before Miking was switched off.
     bool mbTailsStale = false;
+    // The incoming bank was replaced during the preview's wait: the next
+    // block starts its tail again from the active one.
+    bool mbIncomingReplaced = false;
 
     JUCE_DECLARE_NON_COPYABLE (VandrelSimulationHP)
 };
