@@ -84,9 +84,10 @@ public:
     ~VandrelProcess() override;
 
     const juce::String getName() const override;
-    // Not built yet: the editor.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    // A new editor frame (message thread), sized by the GUI scale; its page
+    // comes with the editor timer's next tick (VandrelProcessEditorLink.cpp).
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -386,12 +387,36 @@ public:
     // The browser item of the cabinet the store page previews (message thread).
     void setPreviewCabSelected (const CabinetListItem& item) { mPreviewCabSelected = item; }
     CabinetListItem getPreviewCabSelected() const { return mPreviewCabSelected; }
-    // Rebuilds the editor's page once it has a frame (100 ms later, on the message thread).
+    // Rebuilds the editor's page once it has a frame (100 ms later, on the
+    // message thread); any thread. Requests before the rebuild make one rebuild.
     void requestEditorRebuild();
+    // Asks for the store page (true) or the page of the current mode (false).
+    // A store that needs a newer plug-in gets the mode's page and leaves the
+    // command for its error window.
+    void requestEditorPage (bool store);
+    bool isArcadeMode() const noexcept { return mbArcadeMode; }
+    // The editor timer's work: the page of the current state into the frame.
+    void rebuildEditorContent();
+    // Held by a page while it runs a blocking modal loop (message thread): the
+    // loop dispatches the editor timer, which keeps a page change pending
+    // until the loop has returned, so that no page is deleted under its own
+    // handler.
+    class ScopedBlockingModalLoop
+    {
+    public:
+        explicit ScopedBlockingModalLoop (VandrelProcess& p) : mProcessor (p) { ++mProcessor.miBlockingModalLoops; }
+        ~ScopedBlockingModalLoop() { --mProcessor.miBlockingModalLoops; }
+        ScopedBlockingModalLoop (const ScopedBlockingModalLoop&) = delete;
+        ScopedBlockingModalLoop& operator= (const ScopedBlockingModalLoop&) = delete;
+
+    private:
+        VandrelProcess& mProcessor;
+    };
     // Whether an editor frame is open; any thread, no lock.
     bool hasEditorFrame() const noexcept { return mpMainInterface.load() != nullptr; }
-    // Called by the editor frame's destructor.
-    void clearMainInterface() { mpMainInterface = nullptr; }
+    // Called by the editor frame's destructor; a frame that is no longer the
+    // current one changes nothing.
+    void clearMainInterface (MainInterface* frame) { mpMainInterface.compare_exchange_strong (frame, nullptr); }
 
     void updateStatusChanged (int status) override;
     void downloadThreadStatusChanged (int status) override;
@@ -514,14 +539,21 @@ public:
     // The mode: set through the Arcade Mode parameter (host or message), read
     // by every thread.
     std::atomic<bool> mbArcadeMode{true};
-    bool mbEditorRebuildPending = false;
+    // Set by any thread asking for a page, cleared by the editor timer.
+    std::atomic<bool> mbEditorRebuildPending{false};
+    // The page the editor frame shows (0 simulation, 1 Arcade, 2 store); message thread.
+    int miShownPage = 0;
+    int miBlockingModalLoops = 0; // message thread, ScopedBlockingModalLoop
     // The store page is shown: set by the editor, read by the audio thread.
     std::atomic<bool> mbStorePageRequested{false};
     std::unique_ptr<juce::FileLogger> mpFileLogger;
     // Queued by state loads (any host thread), read by the editors.
     mutable juce::CriticalSection mCabinetNoticesLock;
     juce::Array<CabinetNotice> mCabinetNotices; // under mCabinetNoticesLock
+    // The command the open editor's timer shows, 0 for none: set by the
+    // processor, cleared by the editor that showed it (message thread).
     int miPendingCommand = 0;
+    static constexpr int kCommandStoreNeedsNewerVersion = 4;
     int miStoreShownCabinet = -1;
     int miStoreSelectedCategory = -1;
     std::unique_ptr<DownloadThread> mpPreviewDownloadThread;

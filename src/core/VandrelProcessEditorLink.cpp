@@ -4,9 +4,12 @@
 
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "core/SharedHelpers.h"
 #include "dsp/VandrelPreviewSimuHP.h"
 #include "dsp/VandrelSimulationHP.h"
+#include "network/InternetInfosThread.h"
 #include "network/PreviewCabinetPackage.h"
+#include "ui/editor/MainInterface.h"
 
 //==============================================================================
 void VandrelProcess::addImpulseUpdatedListener (ImpulseUpdatedListener* listener)
@@ -76,12 +79,50 @@ void VandrelProcess::loadVendariaCab (const juce::String& name, const juce::Memo
         mEventHandler.postEvent (kEventCabinetDataReceived, c);
 }
 
+juce::AudioProcessorEditor* VandrelProcess::createEditor()
+{
+    auto* frame = new MainInterface (*this);
+    mpMainInterface = frame;
+    requestEditorRebuild();
+    return frame;
+}
+
 void VandrelProcess::requestEditorRebuild()
 {
-    if (mbEditorRebuildPending)
+    // State loads ask from host threads; the multi-timer may be started from any thread.
+    if (mbEditorRebuildPending.exchange (true))
         return;
-    mbEditorRebuildPending = true;
     startTimer (kEditorTimer, 100);
+}
+
+void VandrelProcess::requestEditorPage (bool store)
+{
+    if (store && isNewerVersion (gInternetInfosThread.gsStoreMinimumVersion))
+    {
+        writeLogAlways (gsLogText, "The store needs version %s of the plug-in",
+                        gInternetInfosThread.gsStoreMinimumVersion.toRawUTF8());
+        miPendingCommand = kCommandStoreNeedsNewerVersion;
+        store = false;
+    }
+    mbStorePageRequested = store;
+    requestEditorRebuild();
+}
+
+void VandrelProcess::rebuildEditorContent()
+{
+    // With no frame, or while a page waits in a blocking modal loop, the
+    // rebuild stays pending and the timer runs on: the page comes within
+    // 100 ms of the next frame or of the loop's end.
+    auto* frame = mpMainInterface.load();
+    if (!mbEditorRebuildPending || frame == nullptr || miBlockingModalLoops > 0)
+        return;
+    // The timer stops before the flag clears: a request from a host thread in
+    // between is answered by this rebuild, which reads the state after it,
+    // and one after it starts the timer again.
+    stopTimer (kEditorTimer);
+    mbEditorRebuildPending = false;
+    miShownPage = mbStorePageRequested ? 2 : (mbArcadeMode ? 1 : 0);
+    frame->setContent (miShownPage);
 }
 
 void VandrelProcess::updateStatusChanged (int)
@@ -160,12 +201,6 @@ void VandrelProcess::timerCallback (int timerID)
         return;
     }
 
-    // The editor's content is rebuilt once it has a frame; with none the
-    // rebuild stays pending.
-    if (timerID == kEditorTimer && mbEditorRebuildPending && hasEditorFrame())
-    {
-        // Not built yet: putting the page of the current mode into the frame.
-        mbEditorRebuildPending = false;
-        stopTimer (kEditorTimer);
-    }
+    if (timerID == kEditorTimer)
+        rebuildEditorContent();
 }

@@ -19,26 +19,8 @@ command -v ardour7-lua >/dev/null || { echo "ardour7-lua is not installed"; exit
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home                  # Ardour's settings and plug-in cache stay private
-export VANDREL_DATA_ROOT=$work/data
-mkdir -p "$HOME" "$work/vst" "$work/run"
-cp "$plugin" "$work/vst/"
-copy="$work/vst/$(basename "$plugin")"
-# Ardour treats a cache entry as stale when the library is newer than it to the
-# second; date the copy back so the entry the scanner writes is used.
-touch -d '-1 minute' "$copy"
-
-# ardour7-lua reads only Ardour's plug-in cache: index the plug-in with Ardour's
-# own scanner first (it exits 0 even when it rejects a file).
-scan=$(LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f "$copy" 2>&1 || true)
-echo "$scan" | grep -q "Found Plugin" || { echo "FAIL: Ardour's scanner rejected the plug-in:"; echo "$scan"; exit 1; }
-export LXVST_PATH=$work/vst
-
-# Ardour's AVX-512 routines corrupt its heap now and then: allow it only up to AVX/FMA.
-flags=$((0x1 | 0x2 | 0x4 | 0x8))
-grep -qw avx /proc/cpuinfo && flags=$((flags | 0x10))
-grep -qw fma /proc/cpuinfo && flags=$((flags | 0x40))
-export ARDOUR_FPU_FLAGS=$flags
+# shellcheck source=ardour/prepare.sh
+. "$(dirname "$0")/ardour/prepare.sh"
 
 # A user impulse folder holding one WAV file, named in the configuration the
 # plug-in reads when it is built.

@@ -39,6 +39,22 @@ namespace
         unsigned long uValue = (uPixel & uMask) >> iShift;
         return static_cast<unsigned char> (uValue * 255 / uMax);
     }
+
+    int ignoreXError (Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+
+    int reportXError (Display* pDisplay, XErrorEvent* pEvent)
+    {
+        char sText[128] = {};
+        XGetErrorText (pDisplay, pEvent->error_code, sText, sizeof (sText));
+        std::fprintf (stderr, "vsthost: X error: %s (request %d.%d)\n", sText, pEvent->request_code,
+                      pEvent->minor_code);
+        return 0;
+    }
+
+    bool writeWindowImage (Display* pDisplay, unsigned long uWindow, const std::string& sPath, std::string& sError);
 } // namespace
 
 EditorWindow::~EditorWindow()
@@ -53,6 +69,10 @@ EditorWindow::~EditorWindow()
 void EditorWindow::initThreads()
 {
     XInitThreads();
+    // As every toolkit host does: a refused request is reported, not the end
+    // of the process (Xlib's own handler exits). Without a window manager a
+    // plug-in's toolkit may name atoms that no one has made.
+    XSetErrorHandler (reportXError);
 }
 
 bool EditorWindow::connect (std::string& sError)
@@ -146,47 +166,76 @@ bool EditorWindow::saveScreenshot (const std::string& sPath, std::string& sError
         sError = "no editor window";
         return false;
     }
-    Display* pDisplay = asDisplay (mpDisplay);
+    return writeWindowImage (asDisplay (mpDisplay), mWindow, sPath, sError);
+}
+
+bool EditorWindow::saveWindowImage (unsigned long uWindowId, const std::string& sPath, std::string& sError)
+{
+    Display* pDisplay = XOpenDisplay (nullptr);
+    if (pDisplay == nullptr)
+    {
+        sError = "cannot open the X display (is DISPLAY set?)";
+        return false;
+    }
+    // A window that went away is a failed request, not the end of the host.
+    XErrorHandler oldHandler = XSetErrorHandler (ignoreXError);
+    bool bOk = writeWindowImage (pDisplay, uWindowId, sPath, sError);
     XSync (pDisplay, False);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes (pDisplay, mWindow, &attributes) == 0)
-    {
-        sError = "cannot read the window's attributes";
-        return false;
-    }
-    XImage* pImage = XGetImage (pDisplay, mWindow, 0, 0, static_cast<unsigned> (attributes.width),
-                                static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
-    if (pImage == nullptr)
-    {
-        sError = "cannot read the window's contents";
-        return false;
-    }
-
-    std::vector<unsigned char> pixels;
-    pixels.reserve (static_cast<std::size_t> (attributes.width) * static_cast<std::size_t> (attributes.height) * 3);
-    for (int y = 0; y < attributes.height; ++y)
-    {
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            unsigned long uPixel = XGetPixel (pImage, x, y);
-            pixels.push_back (channelValue (uPixel, pImage->red_mask));
-            pixels.push_back (channelValue (uPixel, pImage->green_mask));
-            pixels.push_back (channelValue (uPixel, pImage->blue_mask));
-        }
-    }
-    XDestroyImage (pImage);
-
-    std::FILE* pFile = std::fopen (sPath.c_str(), "wb");
-    if (pFile == nullptr)
-    {
-        sError = sPath + ": cannot create";
-        return false;
-    }
-    std::fprintf (pFile, "P6\n%d %d\n255\n", attributes.width, attributes.height);
-    bool bOk = std::fwrite (pixels.data(), 1, pixels.size(), pFile) == pixels.size();
-    bOk = std::fclose (pFile) == 0 && bOk;
-    if (!bOk)
-        sError = sPath + ": write error";
+    XSetErrorHandler (oldHandler);
+    XCloseDisplay (pDisplay);
     return bOk;
 }
+
+namespace
+{
+    bool writeWindowImage (Display* pDisplay, unsigned long uWindow, const std::string& sPath, std::string& sError)
+    {
+        XSync (pDisplay, False);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (pDisplay, uWindow, &attributes) == 0)
+        {
+            sError = "cannot read the window's attributes";
+            return false;
+        }
+        if (attributes.map_state != IsViewable)
+        {
+            sError = "the window is not on the screen";
+            return false;
+        }
+        XImage* pImage = XGetImage (pDisplay, uWindow, 0, 0, static_cast<unsigned> (attributes.width),
+                                    static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
+        if (pImage == nullptr)
+        {
+            sError = "cannot read the window's contents";
+            return false;
+        }
+
+        std::vector<unsigned char> pixels;
+        pixels.reserve (static_cast<std::size_t> (attributes.width) * static_cast<std::size_t> (attributes.height) * 3);
+        for (int y = 0; y < attributes.height; ++y)
+        {
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                unsigned long uPixel = XGetPixel (pImage, x, y);
+                pixels.push_back (channelValue (uPixel, pImage->red_mask));
+                pixels.push_back (channelValue (uPixel, pImage->green_mask));
+                pixels.push_back (channelValue (uPixel, pImage->blue_mask));
+            }
+        }
+        XDestroyImage (pImage);
+
+        std::FILE* pFile = std::fopen (sPath.c_str(), "wb");
+        if (pFile == nullptr)
+        {
+            sError = sPath + ": cannot create";
+            return false;
+        }
+        std::fprintf (pFile, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+        bool bOk = std::fwrite (pixels.data(), 1, pixels.size(), pFile) == pixels.size();
+        bOk = std::fclose (pFile) == 0 && bOk;
+        if (!bOk)
+            sError = sPath + ": write error";
+        return bOk;
+    }
+} // namespace
 } // namespace vsthost

@@ -36,6 +36,9 @@ public:
     // Writes the window's current contents, child windows included, as a binary PPM.
     bool saveScreenshot (const std::string& sPath, std::string& sError);
 
+    // The same for any window of the display in $DISPLAY (another program's).
+    static bool saveWindowImage (unsigned long uWindowId, const std::string& sPath, std::string& sError);
+
 private:
     void* mpDisplay = nullptr; // Display*, kept opaque so that only the .cpp sees Xlib
     unsigned long mWindow = 0;

@@ -71,8 +71,21 @@ Plug-in commands (PLUGIN is the path of a VST 2 shared library):
       once. Prints one line per call and what it returned; exits 0 if the
       plug-in survived.
   editor PLUGIN [--seconds S] [--screenshot FILE.ppm] [--signal NAME] [--no-audio]
+         [--reopen N] [--careless]
       Opens the plug-in's editor in an X window for S seconds (default 2), with
-      effEditIdle every 20 ms and audio running on its own thread.
+      effEditIdle every 20 ms and audio running on its own thread. The editor's
+      size (editorRect, and sizeWindow when the plug-in asks for another) is
+      printed; the screenshot is taken just before the editor closes for the
+      last time. --reopen closes and opens it again N times in the same window
+      (S seconds each); --careless adds the calls of a careless host: idle and
+      close before any editor, every open twice, close and idle after close.
+
+X window commands (on $DISPLAY):
+  grab WINDOW --out FILE.ppm       another program's window (id decimal or 0x hex)
+                                   with its child windows, as a binary PPM
+  imageinfo FILE.ppm [--pixel X,Y]
+      size, number of distinct colours, the share of pure black pixels, and the
+      colour at X,Y (rrggbb)
 
 File commands:
   wavinfo FILE.wav                 format, rate, channels, frames, peak and RMS
@@ -157,12 +170,18 @@ Options for every plug-in command:
             {"state", 1, {"save", "load", "set", "rate", "block"}, {"print"}, true},
             {"cycle", 1, {"times", "concurrent", "rate", "block"}, {}, true},
             {"abuse", 1, {"rate", "block"}, {}, true},
-            {"editor", 1, {"seconds", "rate", "block", "screenshot", "signal"}, {"no-audio"}, true},
+            {"editor",
+             1,
+             {"seconds", "rate", "block", "screenshot", "signal", "reopen"},
+             {"no-audio", "careless"},
+             true},
             {"wavinfo", 1, {}, {}, false},
             {"bands", 1, {}, {}, false},
             {"compare", 2, {"delay", "max-diff", "min-diff", "min-rel-diff", "channel"}, {}, false},
             {"steps", 1, {"from", "to", "channel"}, {}, false},
             {"generate", 1, {"out", "rate", "seconds", "channels", "format"}, {}, false},
+            {"grab", 1, {"out"}, {}, false},
+            {"imageinfo", 1, {"pixel"}, {}, false},
         };
         return specs;
     }
@@ -1194,6 +1213,15 @@ Options for every plug-in command:
                 });
         }
 
+        const bool bCareless = cl.has ("careless");
+        const long iReopen = cl.has ("reopen") ? parseInteger (cl.value ("reopen"), "--reopen", 0, 100) : 0;
+        if (bCareless)
+        {
+            // Editor calls before there is an editor.
+            plugin->dispatch (effEditIdle);
+            plugin->dispatch (effEditClose);
+        }
+
         ERect* pRect = nullptr;
         plugin->dispatch (effEditGetRect, 0, 0, &pRect);
         int iWidth = pRect != nullptr ? pRect->right - pRect->left : 0;
@@ -1204,13 +1232,23 @@ Options for every plug-in command:
                                         "vsthost: " + plugin->getEffectName(), sError);
         int iIdleCalls = 0;
         bool bOpened = false;
-        if (bWindowOk)
+        for (long iSession = 0; bWindowOk && iSession <= iReopen; ++iSession)
         {
+            const bool bLast = iSession == iReopen;
             plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.getWindowId()));
+            if (bCareless)
+                plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.getWindowId()));
             bOpened = true;
+            // The editor gets a second of idle calls after the last size it asked
+            // for (up to 5 s beyond S), so that the screenshot shows it redrawn at that size.
             auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (dSeconds);
-            while (std::chrono::steady_clock::now() < deadline && window.processEvents())
+            const auto latest = deadline + std::chrono::seconds (5);
+            auto settled = std::chrono::steady_clock::now();
+            for (;;)
             {
+                const auto now = std::chrono::steady_clock::now();
+                if ((now >= deadline && now >= settled) || now >= latest || !window.processEvents())
+                    break;
                 plugin->dispatch (effEditIdle);
                 ++iIdleCalls;
                 int iNewWidth = 0, iNewHeight = 0;
@@ -1218,6 +1256,7 @@ Options for every plug-in command:
                 {
                     window.resize (iNewWidth, iNewHeight);
                     std::printf ("sizeWindow %dx%d\n", iNewWidth, iNewHeight);
+                    settled = std::chrono::steady_clock::now() + std::chrono::seconds (1);
                 }
                 std::this_thread::sleep_for (std::chrono::milliseconds (20));
             }
@@ -1225,9 +1264,15 @@ Options for every plug-in command:
             plugin->dispatch (effEditGetRect, 0, 0, &pRect);
             if (pRect != nullptr)
                 std::printf ("editorRectOpen %dx%d\n", pRect->right - pRect->left, pRect->bottom - pRect->top);
-            if (cl.has ("screenshot") && !window.saveScreenshot (cl.value ("screenshot"), sError))
+            if (bLast && cl.has ("screenshot") && !window.saveScreenshot (cl.value ("screenshot"), sError))
                 std::fprintf (stderr, "vsthost: screenshot: %s\n", sError.c_str());
             plugin->dispatch (effEditClose);
+            if (bCareless)
+            {
+                // Editor calls after the editor went.
+                plugin->dispatch (effEditClose);
+                plugin->dispatch (effEditIdle);
+            }
         }
 
         bStopAudio.store (true);
@@ -1238,6 +1283,83 @@ Options for every plug-in command:
             fail ("vsthost: " + sError);
         std::printf ("editor %s, %d idle calls\n", bOpened ? "opened and closed" : "not opened", iIdleCalls);
         printCallbackSummary (cl, *plugin);
+        return 0;
+    }
+
+    int commandGrab (const CommandLine& cl)
+    {
+        const std::string& sId = cl.positional[0];
+        char* pEnd = nullptr;
+        errno = 0;
+        unsigned long uWindow = std::strtoul (sId.c_str(), &pEnd, 0);
+        if (sId.empty() || *pEnd != '\0' || errno != 0 || uWindow == 0)
+            usageError ("bad window id '" + sId + "' (decimal, or hexadecimal with 0x)");
+        if (!cl.has ("out"))
+            usageError ("grab needs --out FILE.ppm");
+        std::string sError;
+        if (!EditorWindow::saveWindowImage (uWindow, cl.value ("out"), sError))
+            fail ("vsthost: window " + sId + ": " + sError);
+        return 0;
+    }
+
+    // A binary PPM as the screenshots write it.
+    struct Picture
+    {
+        int iWidth = 0;
+        int iHeight = 0;
+        std::vector<unsigned char> rgb;
+    };
+
+    Picture readPpm (const std::string& sPath)
+    {
+        std::ifstream in (sPath, std::ios::binary);
+        if (!in)
+            fail ("vsthost: " + sPath + ": cannot open");
+        std::string sMagic;
+        int iMax = 0;
+        Picture picture;
+        in >> sMagic >> picture.iWidth >> picture.iHeight >> iMax;
+        if (!in || sMagic != "P6" || iMax != 255 || picture.iWidth <= 0 || picture.iHeight <= 0 ||
+            picture.iWidth > 65536 || picture.iHeight > 65536)
+            fail ("vsthost: " + sPath + ": not a binary PPM with 8-bit channels");
+        in.get(); // the one white space after the header
+        picture.rgb.resize (static_cast<std::size_t> (picture.iWidth) * static_cast<std::size_t> (picture.iHeight) * 3);
+        in.read (reinterpret_cast<char*> (picture.rgb.data()), static_cast<std::streamsize> (picture.rgb.size()));
+        if (in.gcount() != static_cast<std::streamsize> (picture.rgb.size()))
+            fail ("vsthost: " + sPath + ": the picture is cut short");
+        return picture;
+    }
+
+    int commandImageInfo (const CommandLine& cl)
+    {
+        const Picture picture = readPpm (cl.positional[0]);
+        std::set<unsigned> colours;
+        std::size_t uBlack = 0;
+        for (std::size_t i = 0; i < picture.rgb.size(); i += 3)
+        {
+            unsigned uColour = (unsigned)picture.rgb[i] << 16 | (unsigned)picture.rgb[i + 1] << 8 | picture.rgb[i + 2];
+            uBlack += uColour == 0 ? 1 : 0;
+            if (colours.size() < 1000000)
+                colours.insert (uColour);
+        }
+        const std::size_t uPixels = picture.rgb.size() / 3;
+        std::printf ("size %dx%d\n", picture.iWidth, picture.iHeight);
+        std::printf ("colours %zu\n", colours.size());
+        std::printf ("black %.4f\n", static_cast<double> (uBlack) / static_cast<double> (uPixels));
+        if (cl.has ("pixel"))
+        {
+            const std::string& sAt = cl.value ("pixel");
+            const auto uComma = sAt.find (',');
+            if (uComma == std::string::npos)
+                usageError ("--pixel takes X,Y, got '" + sAt + "'");
+            const long x = parseInteger (sAt.substr (0, uComma), "--pixel x", 0, picture.iWidth - 1);
+            const long y = parseInteger (sAt.substr (uComma + 1), "--pixel y", 0, picture.iHeight - 1);
+            const std::size_t uAt = (static_cast<std::size_t> (y) * static_cast<std::size_t> (picture.iWidth) +
+                                     static_cast<std::size_t> (x)) *
+                                    3;
+            std::printf ("pixel %ld,%ld %02x%02x%02x\n", x, y, picture.rgb[uAt], picture.rgb[uAt + 1],
+                         picture.rgb[uAt + 2]);
+        }
         return 0;
     }
 
@@ -1530,10 +1652,11 @@ int main (int argc, char** argv)
     {
         CommandLine cl = parseCommandLine (argc, argv);
         const std::map<std::string, int (*) (const CommandLine&)> commands = {
-            {"list", commandList},   {"render", commandRender},   {"state", commandState},
-            {"cycle", commandCycle}, {"editor", commandEditor},   {"wavinfo", commandWavInfo},
-            {"abuse", commandAbuse}, {"compare", commandCompare}, {"generate", commandGenerate},
-            {"bands", commandBands}, {"steps", commandSteps},
+            {"list", commandList},           {"render", commandRender},   {"state", commandState},
+            {"cycle", commandCycle},         {"editor", commandEditor},   {"wavinfo", commandWavInfo},
+            {"abuse", commandAbuse},         {"compare", commandCompare}, {"generate", commandGenerate},
+            {"bands", commandBands},         {"steps", commandSteps},     {"grab", commandGrab},
+            {"imageinfo", commandImageInfo},
         };
         return commands.at (cl.sCommand) (cl);
     }

@@ -2,6 +2,7 @@
 --   ardour7-lua session.lua impulse FILE
 --   ardour7-lua session.lua create DIR EFFECT_NAME RATE BLOCK PARAM VALUE CABINET_PARAM CABINET_VALUE
 --   ardour7-lua session.lua reload DIR PARAM VALUE BLOCK
+--   ardour7-lua session.lua plain DIR EFFECT_NAME RATE BLOCK
 -- "impulse" writes a user impulse WAV file (an impulse with two strong echoes).
 -- "create" makes a session with one track (Ardour's SinGen tone into the
 -- plug-in), sets parameter PARAM, renders with the first built-in cabinet and
@@ -10,7 +11,8 @@
 -- plug-in active and deactivated and checks that the plug-in and the user
 -- impulse changed the tone. "reload" opens the saved session in a new process,
 -- checks that the parameters and the state chunk came back, and renders the
--- same audio again.
+-- same audio again. "plain" saves a session with the plug-in on one track and
+-- nothing else, which the editor test opens in Ardour's GUI.
 io.stdout:setvbuf ("no")
 
 local function fail (msg) print ("FAIL: " .. msg); os.exit (1) end
@@ -228,6 +230,20 @@ elseif mode == "reload" then
   plugin = nil; route = nil
   collectgarbage ()
   print ("RELOADED")
+elseif mode == "plain" then
+  -- A session with the plug-in on track "T" and nothing else, for the GUI.
+  local name, rate, block = arg[3], tonumber (arg[4]), tonumber (arg[5])
+  start_engine (block)
+  check (create_session (dir .. "/sess", "sess", rate), "session at " .. rate .. " Hz")
+  local track = Session:new_audio_track (2, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order,
+                                          ARDOUR.TrackMode.Normal, true):front ()
+  local plugin = ARDOUR.LuaAPI.new_plugin (Session, name, ARDOUR.PluginType.LXVST, "")
+  check (not plugin:isnil (), "plug-in '" .. name .. "' instantiated")
+  check (track:add_processor_by_index (plugin, 0, nil, true) == 0, "plug-in inserted on the track")
+  Session:save_state ("", false, false, false, false, false)
+  plugin = nil; track = nil
+  collectgarbage ()
+  print ("CREATED")
 else
-  fail ("usage: session.lua create|reload DIR ...")
+  fail ("usage: session.lua impulse|create|reload|plain DIR ...")
 end
