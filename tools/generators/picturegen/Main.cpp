@@ -337,6 +337,7 @@ int run (const juce::StringArray& args)
     std::vector<PictureSpec> specs;
     addToolkitPictures (specs);
     addEditorPictures (specs);
+    addArcadeSliderPictures (specs);
     std::sort (specs.begin(), specs.end(), [] (const auto& a, const auto& b) { return a.fileName < b.fileName; });
     if (sSheetOnly.isNotEmpty())
     {

@@ -14,7 +14,8 @@ struct PictureSpec
     bool framesVertical = true;
     std::function<void (juce::Graphics& g, int frame, int width, int height)> draw;
 };
-void addToolkitPictures (std::vector<PictureSpec>& pictures); // ToolkitPictures.cpp ("resources")
-void addEditorPictures (std::vector<PictureSpec>& pictures);  // EditorPictures*.cpp ("editor-pictures")
+void addToolkitPictures (std::vector<PictureSpec>& pictures);      // ToolkitPictures.cpp
+void addEditorPictures (std::vector<PictureSpec>& pictures);       // EditorPictures*.cpp
+void addArcadeSliderPictures (std::vector<PictureSpec>& pictures); // ArcadeSliderPictures.cpp
 // The embedded family for drawing labels in pictures: weight id 0..6 as in getEmbeddedFont, italic.
 juce::Font pictureFont (int weightId, bool italic, float height);
