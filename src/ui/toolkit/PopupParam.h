@@ -1,6 +1,7 @@
 // What a folder menu needs to know about the files it lists: the wildcard
-// patterns of the files it takes, the prefixes it can show, and the prefix of
-// one file. The menu never owns the object, so there is no destructor slot.
+// patterns of the files it takes, the prefixes it can show (0: no grouping),
+// and the prefix of one file (empty for none). The menu never owns the
+// object, so there is no destructor slot.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -23,3 +24,24 @@ protected:
     ~PopupParam() = default;
 };
 } // namespace juce
+
+// The preset files a folder menu lists (the preset manager lists the same
+// ones), shown without prefixes.
+class PresetPopupParam final : public juce::PopupParam
+{
+public:
+    static constexpr int kNumFilters = 3;
+
+    int getNumFileFilters() override { return kNumFilters; }
+    const juce::String* getFileFilters() override { return filters(); }
+    int getNumPrefixes() override { return 0; }
+    juce::String getPrefix (int) override { return {}; }
+    juce::String getPrefixForFile (juce::String) override { return {}; }
+
+private:
+    static const juce::String* filters()
+    {
+        static const juce::String list[kNumFilters] = {"*.vdr", "*.preset", "*.pvm"};
+        return list;
+    }
+};
