@@ -28,12 +28,13 @@ MainInterface::~MainInterface()
 
 void MainInterface::deleteChildren()
 {
-    for (int i = getNumChildComponents(); --i >= 0;)
-    {
-        std::unique_ptr<juce::Component> child (getChildComponent (i));
-        removeChildComponent (i);
-    }
+    // Only the page is the frame's own: a resize corner or a dialog another
+    // owner put on the frame stays with its owner.
+    if (mpContent == nullptr)
+        return;
+    std::unique_ptr<juce::Component> page (mpContent);
     mpContent = nullptr;
+    removeChildComponent (page.get());
 }
 
 void MainInterface::setContent (int page)

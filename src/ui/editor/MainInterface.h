@@ -36,7 +36,7 @@ private:
     void deleteChildren();
 
     VandrelProcess* processor;
-    juce::Component* mpContent = nullptr; // owned: the frame's only child
+    juce::Component* mpContent = nullptr; // owned: the page, deleted by deleteChildren
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainInterface)
 };

@@ -475,7 +475,7 @@ void VandPopupMenu::Window::timerStep()
 {
     if (!isVisible())
         return;
-    if (mAttachedComponent.getComponent() != mOptions.mpTargetComponent)
+    if (isOpenerGone())
     {
         dismissMenu();
         return;
@@ -648,6 +648,13 @@ void VandPopupMenu::Window::dismissMenu()
     getRootWindow()->hide (nullptr, false);
 }
 
+bool VandPopupMenu::Window::isOpenerGone()
+{
+    // Sub-windows have no target of their own: the root's stands for them.
+    auto* root = getRootWindow();
+    return root->mAttachedComponent.getComponent() != root->mOptions.mpTargetComponent;
+}
+
 void VandPopupMenu::Window::triggerCurrentRow()
 {
     auto* row = mCurrentRow.getComponent();
@@ -659,6 +666,10 @@ void VandPopupMenu::Window::triggerCurrentRow()
 
 void VandPopupMenu::Window::ownerBookkeeping()
 {
+    // An opener deleted while its menu stayed open: nothing of its lists or
+    // boxes is touched.
+    if (isOpenerGone())
+        return;
     if (mpParentWindow != nullptr)
     {
         auto* shown = mpParentWindow->mpLastSubMenu;
@@ -691,6 +702,11 @@ void VandPopupMenu::Window::mouseWheelMove (const MouseEvent&, const MouseWheelD
 
 bool VandPopupMenu::Window::keyPressed (const KeyPress& key)
 {
+    if (isOpenerGone())
+    {
+        dismissMenu();
+        return true;
+    }
     const int code = key.getKeyCode();
     if (code == KeyPress::downKey)
     {

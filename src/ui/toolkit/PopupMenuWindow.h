@@ -114,6 +114,8 @@ private:
     void hide (const Item* item, bool makeInvisible);
     void triggerCurrentRow();
     void ownerBookkeeping();
+    // The root window's opener was deleted while the menu stayed open.
+    bool isOpenerGone();
     void selectNextRow (int direction);
     void setCurrentRow (ItemComponent* row);
     static bool isEligibleForKeys (const ItemComponent& row);

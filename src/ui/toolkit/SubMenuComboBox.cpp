@@ -37,6 +37,14 @@ void SubMenuComboBox::hidePopupMenu()
 
 void SubMenuComboBox::showPopup()
 {
+    // An empty menu shows nothing and calls nobody back: the box is closed
+    // again at once, so that the next click opens it.
+    if (mMenu.getNumItems() == 0)
+    {
+        mbPopupShowing = false;
+        hidePopup();
+        return;
+    }
     mbPopupShowing = true;
     juce::VandPopupMenu::Options options;
     options.mTargetArea = getScreenBounds();

@@ -11,6 +11,10 @@ VandrelComboBox::VandrelComboBox (const juce::String& name, bool folderMode, juc
 
 VandrelComboBox::~VandrelComboBox()
 {
+    // A menu still open (a page deleted while its loop runs) goes first, its
+    // sub-windows with it, so that none writes into the lists freed below.
+    if (mbMenuOpen)
+        juce::VandPopupMenu::dismissAllActiveMenus();
     mMenu.deleteFileLists();
 }
 
@@ -114,9 +118,10 @@ void VandrelComboBox::mouseDown (const juce::MouseEvent& e)
         for (int i = 0; i < getNumItems(); ++i)
             menu.addItem (i + 1, getItemText (i), true, i == getSelectedItemIndex());
 #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::Component::SafePointer<VandrelComboBox> alive (this);
         const int result =
             menu.showMenu (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (20));
-        if (result != 0)
+        if (alive != nullptr && result != 0)
             setSelectedId (result, juce::sendNotificationSync);
 #endif
         return;
@@ -138,8 +143,12 @@ void VandrelComboBox::mouseDown (const juce::MouseEvent& e)
     options.miMaximumColumns = 0;
     options.miStandardItemHeight = 20;
     juce::Component::SafePointer<VandrelComboBox> alive (this);
+    mbMenuOpen = true;
     const int result = mMenu.showWithOptionalCallback (options, nullptr, true);
-    if (alive == nullptr || result == 0)
+    if (alive == nullptr)
+        return;
+    mbMenuOpen = false;
+    if (result == 0)
         return;
     takeMenuFiles();
     setSelectedId (result, juce::sendNotificationSync);

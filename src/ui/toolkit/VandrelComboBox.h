@@ -40,6 +40,7 @@ private:
     void takeMenuFiles();
 
     bool mbFolderMode = false;
+    bool mbMenuOpen = false; // the folder menu's loop runs
     juce::StringArray mPaths;
     juce::VandPopupMenu mMenu;
     juce::String msFolder;

@@ -416,6 +416,26 @@ TEST_F (MainInterfaceTest, AnOlderFrameGoingLeavesTheNewerOne)
 }
 
 // State loads ask for a rebuild from the host's threads.
+// A component another owner put on the frame (a dialog, a resize corner)
+// is neither deleted by a page change nor by the frame: only the page is.
+TEST_F (MainInterfaceTest, APageChangeDeletesOnlyThePage)
+{
+    auto& f = open();
+    ASSERT_TRUE (waitForRebuild());
+    auto foreign = std::make_unique<juce::Component>();
+    juce::Component::SafePointer<juce::Component> alive (foreign.get());
+    f.addAndMakeVisible (*foreign);
+    processor().requestEditorPage (true);
+    ASSERT_TRUE (waitForRebuild());
+    EXPECT_NE (alive, nullptr);
+    EXPECT_EQ (foreign->getParentComponent(), &f);
+    ASSERT_NE (f.getContent(), nullptr);
+    EXPECT_NE (f.getContent(), foreign.get());
+    close();
+    EXPECT_NE (alive, nullptr);
+    EXPECT_EQ (foreign->getParentComponent(), nullptr);
+}
+
 TEST_F (MainInterfaceTest, RebuildRequestsFromSeveralThreadsMakeOneRebuild)
 {
     useMode (kSimulation);

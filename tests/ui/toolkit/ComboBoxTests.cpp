@@ -336,6 +336,27 @@ TEST_F (ComboBoxTest, ABoxDeletedWhileItsMenuIsOpenIsNeverCalled)
 }
 
 //==============================================================================
+// Opened as a click opens it (the framework marks the box open first).
+TEST_F (ComboBoxTest, ABoxWithAnEmptyMenuOpensAgainOnceItHasItems)
+{
+    PathComboBox box;
+    box.setBounds (10, 10, 200, 24);
+    mHost.addAndMakeVisible (box);
+    box.setMenu (juce::VandPopupMenu());
+    click (box);
+    pumpMessages (50);
+    EXPECT_FALSE (box.isPopupActive());
+    EXPECT_TRUE (Window::activeWindows().isEmpty());
+
+    juce::VandPopupMenu menu;
+    menu.addItem (1, "one");
+    box.setMenu (menu);
+    click (box);
+    EXPECT_TRUE (pumpUntil ([] { return !Window::activeWindows().isEmpty(); }));
+    box.hidePopupMenu();
+    EXPECT_TRUE (pumpUntil ([] { return Window::activeWindows().isEmpty(); }, 2000));
+}
+
 TEST_F (ComboBoxTest, WheelStepsFindTheShownTextAndWrapPastDisabledLastItem)
 {
     struct Case
@@ -524,4 +545,61 @@ TEST_F (ComboBoxTest, ViewportWheelMovesOneStepWhateverTheDelta)
     EXPECT_FALSE (viewport.keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
     viewport.setViewedComponent (nullptr, false);
 }
+// A page rebuilt while a folder box's menu runs deletes the box: its menu and
+// sub-menus close with it, and no key or click reaches its freed file lists.
+class FolderBoxDeletion : public guitest::GuiTest
+{
+};
+
+TEST_F (FolderBoxDeletion, DeletingTheBoxWhileItsSubMenuIsOpenClosesEveryWindow)
+{
+    auto root = juce::File::createTempFile ("folder-box");
+    root.getChildFile ("sub").createDirectory();
+    root.getChildFile ("sub/a.vdr").replaceWithText ("x");
+    root.getChildFile ("sub/b.vdr").replaceWithText ("x");
+
+    PresetPopupParam presets;
+    auto* box = new VandrelComboBox ("box", true, &presets);
+    box->setBounds (100, 100, 200, 20);
+    box->addToDesktop (0);
+    box->setVisible (true);
+    box->setFolder (root.getFullPathName());
+
+    bool subMenuOpened = false, closedWithTheBox = false;
+    juce::Timer::callAfterDelay (20,
+                                 [&]
+                                 {
+                                     auto& windows = juce::VandPopupMenu::Window::activeWindows();
+                                     if (windows.isEmpty())
+                                         return;
+                                     auto* rootWindow = windows[0];
+                                     rootWindow->showSubMenuFor (rootWindow->getRow (0));
+                                     juce::Component::SafePointer<juce::VandPopupMenu::Window> sub (
+                                         rootWindow->getSubWindow());
+                                     if (sub == nullptr)
+                                     {
+                                         juce::VandPopupMenu::dismissAllActiveMenus();
+                                         return;
+                                     }
+                                     subMenuOpened = true;
+                                     sub->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+                                     delete box;
+                                     box = nullptr;
+                                     // The sub-window is deleted at once; the root ends its loop.
+                                     closedWithTheBox = sub == nullptr;
+                                     if (sub != nullptr)
+                                         sub->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                                 });
+    // Should the menu stay open, the test still ends.
+    juce::Timer::callAfterDelay (5000, [] { juce::VandPopupMenu::dismissAllActiveMenus(); });
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, box, box, now, {}, now, 1, false);
+    box->mouseDown (press); // the folder menu's loop
+    EXPECT_TRUE (subMenuOpened);
+    EXPECT_TRUE (closedWithTheBox);
+    delete box;
+    root.deleteRecursively();
+}
+
 } // namespace
