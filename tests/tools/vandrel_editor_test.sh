@@ -13,9 +13,6 @@ mkdir -p "$shots"
 [ -n "${DISPLAY:-}" ] || { echo "no X display (run under xvfb-run)"; exit 77; }
 
 config_dir="$VANDREL_DATA_ROOT/Pellamar/Vandrel Orbalune"
-# A sanitized plug-in answers the X server slowly: its window gets longer to settle.
-seconds=2.5
-[ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ] && seconds=8
 
 # Opens the editor with the GUI scale and mode the configuration names and
 # checks the sizes and the screenshot:
@@ -27,7 +24,7 @@ editor_shows() {
     mkdir -p "$config_dir"
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<Orbalune><GUISize value="%s"/><ArcadeMode value="%s"/></Orbalune>\n' \
         "$scale" "$arcade" >"$config_dir/Vandrel Orbalune.cfg"
-    "$host" editor "$plugin" --seconds "$seconds" --no-audio --screenshot "$shots/$name.ppm" "$@" </dev/null \
+    "$host" editor "$plugin" --seconds 2.5 --no-audio --screenshot "$shots/$name.ppm" "$@" </dev/null \
         >"$work/$name.txt" 2>"$work/$name.err" || { cat "$work/$name.err"; fail "editor exited $?"; }
     [ "$(field "$work/$name.txt" editorRect)" = "$frame" ] ||
         fail "the host was told $(field "$work/$name.txt" editorRect) before the page, not $frame"
