@@ -143,6 +143,7 @@ bool allocate (float*& buffer, int count, bool aligned, bool zero)
 } // namespace
 
 int giSseLevel = getSseLevel();
+bool gbAvxAvailable = hasAvx();
 
 const char* const gsVersionText = VANDREL_VERSION_TEXT;
 
@@ -159,6 +160,16 @@ int getSseLevel()
         return 1;
 
     return 0;
+}
+
+bool hasAvx() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+#else
+    return false;
+#endif
 }
 
 int log2OfPowerOfTwo (int n)

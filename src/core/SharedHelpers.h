@@ -18,6 +18,11 @@
 // load time and again by every processor construction, always to the same value.
 extern int giSseLevel;
 
+// True where the processor and the system run AVX: the block loops that have
+// an eight-wide form (the same bits as their four-wide one) use it. Set at
+// load time; tests clear it to run the four-wide forms.
+extern bool gbAvxAvailable;
+
 // The plug-in's own version, parsed from its dotted version text at load time
 // and again by the processor's constructor. isNewerVersion compares with these.
 extern int giVersionMajor;
@@ -29,6 +34,9 @@ extern const char* const gsVersionText;
 
 // Asks the framework's processor-feature query: 2 for SSE2, 1 for SSE, else 0.
 int getSseLevel();
+
+// The processor's own answer (and the system's, for the wide registers' state).
+bool hasAvx() noexcept;
 
 // The number of halvings that take n to 1 (1 -> 0, 2048 -> 11). Meant for
 // powers of two; any n below 2 gives 0.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -62,6 +63,66 @@ void sseOutputs (const __m128* splat, const float* coefficients, int groups, con
     }
     for (; i < to; ++i)
         out[i] = sseOutput (coefficients, groups, x, i);
+}
+
+// The same outputs sixteen or eight at a time in AVX registers: each lane
+// still sees exactly the operations of sseOutputs (multiplies and adds in the
+// same order, no fused multiply-add), so the results are the same bits. The
+// rest of the range goes to sseOutputs.
+__attribute__ ((target ("avx"))) void avxOutputs (const __m128* splat, const float* coefficients, int groups,
+                                                  const float* x, int from, int to, float* out)
+{
+    __m256 wide[4 * CFIRFilter_sse::kMaxBlockGroups];
+    for (int j = 0; j < 4 * groups; ++j)
+        wide[j] = _mm256_set1_ps (coefficients[j]);
+
+    int i = from;
+    for (; i + 16 <= to; i += 16)
+    {
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+        __m256 b0 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps(), b2 = _mm256_setzero_ps(), b3 = _mm256_setzero_ps();
+        for (int g = 0; g < groups; ++g)
+        {
+            const __m256* c = wide + 4 * g;
+            const float* d = x + i - 4 * g;
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (c[0], _mm256_loadu_ps (d)));
+            b0 = _mm256_add_ps (b0, _mm256_mul_ps (c[0], _mm256_loadu_ps (d + 8)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (c[1], _mm256_loadu_ps (d - 1)));
+            b1 = _mm256_add_ps (b1, _mm256_mul_ps (c[1], _mm256_loadu_ps (d + 7)));
+            a2 = _mm256_add_ps (a2, _mm256_mul_ps (c[2], _mm256_loadu_ps (d - 2)));
+            b2 = _mm256_add_ps (b2, _mm256_mul_ps (c[2], _mm256_loadu_ps (d + 6)));
+            a3 = _mm256_add_ps (a3, _mm256_mul_ps (c[3], _mm256_loadu_ps (d - 3)));
+            b3 = _mm256_add_ps (b3, _mm256_mul_ps (c[3], _mm256_loadu_ps (d + 5)));
+        }
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_add_ps (a0, a2), _mm256_add_ps (a1, a3)));
+        _mm256_storeu_ps (out + i + 8, _mm256_add_ps (_mm256_add_ps (b0, b2), _mm256_add_ps (b1, b3)));
+    }
+    for (; i + 8 <= to; i += 8)
+    {
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+        for (int g = 0; g < groups; ++g)
+        {
+            const __m256* c = wide + 4 * g;
+            const float* d = x + i - 4 * g;
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (c[0], _mm256_loadu_ps (d)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (c[1], _mm256_loadu_ps (d - 1)));
+            a2 = _mm256_add_ps (a2, _mm256_mul_ps (c[2], _mm256_loadu_ps (d - 2)));
+            a3 = _mm256_add_ps (a3, _mm256_mul_ps (c[3], _mm256_loadu_ps (d - 3)));
+        }
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_add_ps (a0, a2), _mm256_add_ps (a1, a3)));
+    }
+    // Leaving the wide registers clean before the SSE code that follows.
+    _mm256_zeroupper();
+    sseOutputs (splat, coefficients, groups, x, i, to, out);
+}
+
+void blockOutputs (const __m128* splat, const float* coefficients, int groups, const float* x, int from, int to,
+                   float* out)
+{
+    if (gbAvxAvailable)
+        avxOutputs (splat, coefficients, groups, x, from, to, out);
+    else
+        sseOutputs (splat, coefficients, groups, x, from, to, out);
 }
 } // namespace
 
@@ -151,9 +212,9 @@ void CFIRFilter_sse::processBlock (int count, float* out, const float* in)
     for (int j = 0; j < length; ++j)
         splat[j] = _mm_set1_ps (mpCoefficients[j]);
 
-    sseOutputs (splat, mpCoefficients, miGroups, head + length, 0, headCount, out);
+    blockOutputs (splat, mpCoefficients, miGroups, head + length, 0, headCount, out);
     if (count > headCount)
-        sseOutputs (splat, mpCoefficients, miGroups, in, headCount, count, out);
+        blockOutputs (splat, mpCoefficients, miGroups, in, headCount, count, out);
 
     const float* last = count >= length ? in + count - length : head + count;
     for (int k = 0; k < length; ++k)

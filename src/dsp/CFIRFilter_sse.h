@@ -32,6 +32,9 @@ public:
 
     int getNumTaps() const noexcept { return miTaps; }
 
+    // The block form runs eight outputs per register where gbAvxAvailable
+    // says so, with the same bits as four per register.
+
     // Sample moves of the filters and resamplers built on this family; the
     // arrays must not overlap.
     // out[i] = gain * in[i]

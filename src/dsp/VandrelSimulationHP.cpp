@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE__)
+#include <immintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -63,11 +64,43 @@ void overlapAdd_sse (const float* inv, const float* previous, float* out, int sh
     for (; t < end; ++t)
         out[t] = subnormalOrNanFlushed (inv[t]);
 }
+
+// Eight samples of inv, each kept where its magnitude is above FLT_MIN, else 0.
+__attribute__ ((target ("avx"), always_inline)) inline __m256 flushedAvx (const float* p) noexcept
+{
+    const __m256 x = _mm256_loadu_ps (p);
+    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    return _mm256_and_ps (x, _mm256_cmp_ps (magnitude, _mm256_set1_ps (FLT_MIN), _CMP_GT_OS));
+}
+
+// The same flush and sums eight samples at a time where the processor has AVX.
+__attribute__ ((target ("avx"))) void overlapAdd_avx (const float* inv, const float* previous, float* out, int shift,
+                                                      int n) noexcept
+{
+    static_assert (kTail % 8 == 0, "the tail is whole groups of eight");
+    const auto flushed = flushedAvx;
+    int t = 0;
+    for (; t < kTail; t += 8)
+        _mm256_storeu_ps (out + t, _mm256_add_ps (flushed (inv + t), _mm256_loadu_ps (previous + t + shift)));
+    const int end = n + kTail;
+    for (; t + 8 <= end; t += 8)
+        _mm256_storeu_ps (out + t, flushed (inv + t));
+    for (; t < end; ++t)
+        out[t] = subnormalOrNanFlushed (inv[t]);
+    _mm256_zeroupper();
+}
 #endif
 
 void overlapAdd (const float* inv, const float* previous, float* out, int shift, int n) noexcept
 {
 #if defined(__SSE__)
+    // In place with a shift below 8 an eight-wide group would read lanes it
+    // has just written.
+    if (gbAvxAvailable && giSseLevel != 0 && (out != previous || shift >= 8))
+    {
+        overlapAdd_avx (inv, previous, out, shift, n);
+        return;
+    }
     if (giSseLevel != 0)
     {
         overlapAdd_sse (inv, previous, out, shift, n);

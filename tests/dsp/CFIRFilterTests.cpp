@@ -329,6 +329,35 @@ TEST_P (CFIRFilterForms, BlocksEqualSampleBySampleBitForBit)
         }
 }
 
+// The vectorised block form runs eight outputs per register where the
+// processor has AVX; with that switched off it runs four. Both must give the
+// bits of the sample-by-sample form.
+TEST (CFIRFilterForms, NarrowAndWideBlockFormsBothEqualSampleBySample)
+{
+    for (bool wide : {true, false})
+    {
+        const ScopedAvx avx (wide);
+        const bool used = gbAvxAvailable;
+        if (wide && !used)
+            continue; // no AVX here: the narrow run below is the one that counts
+        for (int taps : {5, 12, 13, 25, 64})
+            for (Signal kind : {Signal::noise, Signal::zerosAndExtremes, Signal::nonFinite})
+            {
+                const auto coefficients = randomSignal (taps, 300u + (unsigned)taps);
+                const auto input = testSignal (kind, 3000, 23u + (unsigned)taps);
+                CFIRFilter_sse reference (taps, coefficients.data());
+                const auto expected = filteredBySample (reference, input);
+                for (int n : {7, 8, 15, 16, 17, 24, 128, 257, 512})
+                {
+                    CFIRFilter_sse fir (taps, coefficients.data());
+                    expectSameBits (filteredInBlocks (fir, input, {n}), expected,
+                                    std::string (used ? "wide, " : "narrow, ") + std::to_string (taps) + " taps, " +
+                                        signalName (kind) + ", blocks of " + std::to_string (n));
+                }
+            }
+    }
+}
+
 TEST_P (CFIRFilterForms, CentreBranchBlocksEqualSampleBySampleFromEveryRingPosition)
 {
     const float coefficients[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.49977398f};

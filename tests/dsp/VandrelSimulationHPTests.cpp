@@ -757,16 +757,28 @@ TEST_F (VandrelSimulationHPTest, VectorisedAndPlainPathsGiveTheSameOutput)
     const auto message = makeMessage (4096, kernels.k[0], kernels.k[1], kernels.k[2]);
     const auto x = noise (10000, 114);
     const auto sizes = randomBlockSizes (40, 512, 115);
-    std::vector<float> outputs[2];
-    for (int level : {0, 2})
+    // Plain, four wide, and eight wide where the processor has AVX.
+    struct Form
     {
-        const ScopedSseLevel sse (level);
+        int sseLevel;
+        bool avx;
+    };
+    const Form forms[] = {{0, false}, {2, false}, {2, true}};
+    std::vector<float> outputs[3];
+    for (int f = 0; f < 3; ++f)
+    {
+        const ScopedSseLevel sse (forms[f].sseLevel);
+        const ScopedAvx avx (forms[f].avx);
         auto engine = makeEngine (512, 96000, 0.8f, 0.3f);
-        outputs[level / 2] = run (*engine, x, sizes, {{0, message.get()}, {10, message.get()}}).y;
+        outputs[f] = run (*engine, x, sizes, {{0, message.get()}, {10, message.get()}}).y;
     }
-    ASSERT_EQ (outputs[0].size(), outputs[1].size());
-    for (size_t t = 0; t < outputs[0].size(); ++t)
-        ASSERT_EQ (outputs[0][t], outputs[1][t]) << t;
+    for (int f = 1; f < 3; ++f)
+    {
+        SCOPED_TRACE (f);
+        ASSERT_EQ (outputs[0].size(), outputs[f].size());
+        for (size_t t = 0; t < outputs[0].size(); ++t)
+            ASSERT_EQ (outputs[0][t], outputs[f][t]) << t;
+    }
 }
 
 // Two engines that share the host's transforms and inverse buffers, run block

@@ -17,3 +17,18 @@ public:
 private:
     int miSavedLevel;
 };
+
+// Forces gbAvxAvailable off (or back to what the processor has) for the life
+// of the object, so a test can run the four-wide forms on an AVX machine.
+class ScopedAvx
+{
+public:
+    explicit ScopedAvx (bool allowed) : mbSaved (gbAvxAvailable) { gbAvxAvailable = allowed && hasAvx(); }
+    ~ScopedAvx() { gbAvxAvailable = mbSaved; }
+
+    ScopedAvx (const ScopedAvx&) = delete;
+    ScopedAvx& operator= (const ScopedAvx&) = delete;
+
+private:
+    bool mbSaved;
+};
