@@ -134,6 +134,7 @@ void FilterThread::requestUpdate (bool filterOnly)
 {
     FilterCommand command;
     command.code = filterOnly ? kCommandRefilter : kCommandRescan;
+    ++miPassesAsked;
     postCommand (std::move (command));
 }
 
@@ -384,6 +385,7 @@ void FilterThread::runPass()
         scanCabinetFolders();
     applyFilters (needsScan);
     publish (needsScan);
+    ++miPassesDone;
     EventLoopCaller::callOnMessageThread ([this] { notifyListeners(); });
 }
 

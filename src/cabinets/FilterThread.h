@@ -116,6 +116,10 @@ public:
     int getState(); // 0 after a rescan command, 1 after a refilter, 2 before either
     bool isFiltering() const { return miPassState.load() == 1; }
     int getPassState() const { return miPassState.load(); } // 0 none yet, 1 under way, 2 finished
+    // Rescans and refilters asked for, and passes published: once the second
+    // reaches the first, every request made so far has its results out.
+    int getPassesAsked() const { return miPassesAsked.load(); }
+    int getPassesDone() const { return miPassesDone.load(); }
 
     // Message thread: the folder the next rescan walks.
     void setUserImpulseFolder (const juce::String& folder);
@@ -150,6 +154,7 @@ public:
     juce::Array<CabinetListItem> mLocalItems;
     std::atomic<bool> mbOnlineItemsSet{false};
     std::atomic<int> miPassState{0};
+    std::atomic<int> miPassesAsked{0}, miPassesDone{0};
 
 private:
     bool waitForCommand();

@@ -523,7 +523,8 @@ public:
     bool mbChannelWasOn[kMaxChannels] = {};
     bool mbChannelWasAudible[kMaxChannels] = {};
     int miMixedChannelCount = 2;
-    bool mbMetersFresh = false;
+    // Set by every block, taken by the editor's tick: meters fall to 0 without audio.
+    std::atomic<bool> mbMetersFresh{false};
     bool mbSharesInputSpectra[kMaxChannels] = {};
     bool mbLoadingState = false; // the loading thread (see ScopedLoadingFlag)
     // Channels (bit c) whose cabinet choice waits for the message thread:

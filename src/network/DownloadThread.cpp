@@ -90,12 +90,11 @@ bool DownloadThread::takeNextDownload()
             if (mDownloadQueue.isEmpty())
                 return false;
             item = mDownloadQueue.removeAndReturn (0);
+            if (item.state != 2)
+                continue;
+            msTargetName = item.target;
+            miChannel = item.channel;
         }
-        if (item.state != 2)
-            continue;
-
-        msTargetName = item.target;
-        miChannel = item.channel;
         return true;
     }
 }

@@ -57,7 +57,7 @@ public:
     int miPriority;
     juce::MemoryBlock mData;
     juce::String msTargetName;
-    int miChannel = -1;
+    std::atomic<int> miChannel{-1}; // read by the editors' ticks
     std::atomic<double> mdProgress{0.0};
     std::atomic<bool> mbDownloadOk{false};
     juce::Array<DownloadItem> mDownloadQueue;

@@ -57,6 +57,7 @@ void MainInterface::setContent (int page)
     }
 
     mpContent = content.release();
+    mbHasShownPage = true;
     mpContent->setVisible (true);
     addChildComponent (mpContent);
     mpContent->toFront (false);

@@ -28,6 +28,9 @@ public:
     // keeping the frame's position.
     void setContent (int page);
     juce::Component* getContent() const noexcept { return mpContent; }
+    // Whether a page was built in this frame before: a page built later
+    // replaces one (a mode switch, a preset or compare slot loaded).
+    bool hasShownPage() const noexcept { return mbHasShownPage; }
 
     void paint (juce::Graphics&) override {}
     void resized() override {}
@@ -37,6 +40,7 @@ private:
 
     VandrelProcess* processor;
     juce::Component* mpContent = nullptr; // owned: the page, deleted by deleteChildren
+    bool mbHasShownPage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainInterface)
 };

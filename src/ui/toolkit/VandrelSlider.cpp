@@ -4,6 +4,7 @@
 #include "core/ParameterTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -65,6 +66,19 @@ double VandrelSlider::getValueFromText (const juce::String& text)
         const int step = findParameterStep (miParameterNumber, number);
         if (step >= 0)
             return (double)step;
+    }
+
+    // The pan shows "L30" and "R30": that form, typed or confirmed unchanged
+    // in the value editor, reads back as the value it shows.
+    if (miParameterNumber == kDescChannelPan)
+    {
+        const auto side = juce::CharacterFunctions::toUpperCase (t[0]);
+        if (side == 'L' || side == 'R')
+        {
+            const double magnitude =
+                std::abs (t.substring (1).trimStart().initialSectionContainingOnly ("0123456789.,-").getDoubleValue());
+            return side == 'L' ? -magnitude : magnitude;
+        }
     }
 
     double value = number;

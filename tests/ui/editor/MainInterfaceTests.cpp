@@ -176,12 +176,23 @@ TEST_F (MainInterfaceTest, TheFrameTakesThePageOfTheModeAtEachScale)
             EXPECT_EQ (image.getWidth(), c.pageWidth[page]);
             if (page == kSimulation && c.scale == 1.0f)
             {
-                // At full size the page is its background picture, pixel for pixel.
+                // At full size the page draws its background picture pixel for
+                // pixel wherever no child of it covers the page.
                 const auto background = getInterfacePicture ("simulation_background.png");
                 ASSERT_TRUE (background.isValid());
-                for (auto at : {juce::Point<int> (4, 4), {995, 510}, {1985, 1015}, {300, 900}})
+                int compared = 0;
+                for (auto at : {juce::Point<int> (4, 4), {995, 510}, {1985, 1015}, {300, 900}, {1950, 900}, {5, 1018}})
+                {
+                    bool covered = false;
+                    for (auto* child : content.getChildren())
+                        covered = covered || (child->isVisible() && child->getBounds().contains (at));
+                    if (covered)
+                        continue;
+                    ++compared;
                     EXPECT_EQ (image.getPixelAt (at.x, at.y).getARGB(), background.getPixelAt (at.x, at.y).getARGB())
                         << at.toString();
+                }
+                EXPECT_GT (compared, 0) << "every sample point is covered";
             }
             close();
         }

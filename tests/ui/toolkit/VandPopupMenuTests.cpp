@@ -497,7 +497,9 @@ TEST_F (VandPopupMenuTest, AMenuTallerThanTheScreenScrolls)
 
     // The pointer in the upper scroll zone scrolls back up by itself.
     juce::Desktop::setMousePosition (window->getScreenPosition() + juce::Point<int> (40, 8));
-    EXPECT_TRUE (pumpUntil ([window] { return window->getScrollOffset() == 0; }, 4000));
+    const juce::Component::SafePointer<juce::VandPopupMenu::Window> open (window);
+    EXPECT_TRUE (pumpUntil ([open] { return open == nullptr || open->getScrollOffset() == 0; }, 4000));
+    ASSERT_NE (open, nullptr) << "the menu closed by itself";
     juce::Desktop::setMousePosition ({1800, 1000});
     press (juce::KeyPress::escapeKey);
     ASSERT_TRUE (pumpUntil ([this] { return !mResults.empty(); }));

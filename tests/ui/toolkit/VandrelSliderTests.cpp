@@ -150,7 +150,7 @@ TEST (VandrelSliderText, TypedTextsParseAsTheEditorExpects)
         {5, " %", false, "1,5", 1}, // a comma ends the number
         {5, " %", false, "-3.5 %", -3.5}, {5, " %", false, "2.5%", 2.5},   {5, " %", false, "", 0},
         {72, "", false, "30L", -30},      {72, "", false, "30R", 30},      {72, "", false, "-30", -30},
-        {72, "", false, "R30", 0},        {72, "", false, "L30", 0},       {72, "", false, "  12 L", -12},
+        {72, "", false, "R30", 30},       {72, "", false, "L30", -30},     {72, "", false, "  12 L", -12},
         {5, "", false, "30L", 30}, // the sign rule is the pan's alone
     };
     for (const auto& c : cases)

@@ -46,7 +46,8 @@ namespace
             drawWell (g, at (ax + 5.0f, 43.0f, 54.0f, 54.0f), 27.0f * s);
             label ("CABINET", ax + 92.0f, 30.0f, 80.0f, 12.0f, 9.0f);
             label ("STAGES", ax + 270.0f, 26.0f, 210.0f, 10.0f, 9.0f);
-            label ("SOLO / MUTE", ax + 481.0f, 26.0f, 64.0f, 10.0f, 9.0f);
+            // Wider than its column, so that the smallest scale keeps the whole caption.
+            label ("SOLO / MUTE", ax + 471.0f, 26.0f, 84.0f, 10.0f, 9.0f);
             label ("PAN", ax + 553.0f, 13.5f, 68.0f, 10.0f, 9.0f);
             label ("VOLUME", ax + 651.0f, 13.5f, 68.0f, 10.0f, 9.0f);
             for (float kx : {ax + 553.0f, ax + 651.0f})
