@@ -303,6 +303,10 @@ bool loadImpulseAudioFileAligned (ImpulseResampler& resampler, const juce::Strin
     // them would have the reader step through gigabytes of frames.
     if (reader->numChannels > (unsigned int)kMaxWavChannels || reader->bitsPerSample > 64)
         return false;
+    // Samples narrower than a byte, or not a whole number of bytes, make the
+    // reader's frame size wrong or zero; no impulse recording uses them.
+    if (reader->bitsPerSample < 8 || reader->bitsPerSample % 8 != 0)
+        return false;
 
     // Ten seconds at most: a longer file is never read past them.
     const int length = (int)std::min (reader->lengthInSamples, (juce::int64)fileRate * kMaxSeconds);

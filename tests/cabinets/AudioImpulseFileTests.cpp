@@ -366,6 +366,15 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
         "ffd9ffdfffe7fff2fffd000700110018001d001f001f001b0015000e0006fffd00000000000000000000000000000000"
         "00000000000000ffe4ffdcffd7ffd6ffd9ffdfffe7fff2fffd000700110018001d001f001f001b0015000e0006fffd00"
         "12");
+    // One channel of four-bit samples: a frame of no whole byte, where the
+    // reader would divide by its frame size of zero. The sound data comes
+    // before the format, so the reader takes the length from the format
+    // chunk unchecked.
+    juce::MemoryBlock nibbleAiffBytes;
+    nibbleAiffBytes.loadFromHexString ("464f524d0000003e41494646"
+                                       "53534e44000000180000000000000000"
+                                       "0123456789abcdef0123456789abcdef"
+                                       "434f4d4d000000120001000000100004400eac44000000000000");
     const juce::String folder = mFolder.getFile().getFullPathName();
 
     struct Case
@@ -391,6 +400,7 @@ TEST_F (AudioImpulseFile, UnusableFilesReportFailureAndLeaveTheOutputAlone)
         {"rate 0", raw ("zero.wav", zero.getData(), zero.getSize())},
         {"5000 chunks before the format", raw ("endless.wav", endless.getData(), endless.getDataSize())},
         {"65535 channels of AIFF", raw ("wide.aiff", wideAiffBytes.getData(), wideAiffBytes.getSize())},
+        {"four-bit AIFF", raw ("nibble.aiff", nibbleAiffBytes.getData(), nibbleAiffBytes.getSize())},
     };
     for (const auto& tc : cases)
     {
