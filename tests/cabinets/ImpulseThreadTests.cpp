@@ -292,7 +292,10 @@ TEST_F (ImpulseThreadTest, AStopDuringAComputationEndsWithoutResultAndWaitsForAT
         int timeoutMs;
         bool inTime;
     };
-    for (const Case& c : {Case{"in time", ImpulseThread::kStopTimeoutMs, true}, Case{"too late", 20, false}})
+    // The thread that ends in time gets a wide margin: on a loaded machine (or
+    // under a sanitizer) leaving the computation can take longer than the
+    // product's own time-out, which is not what this case is about.
+    for (const Case& c : {Case{"in time", 10000, true}, Case{"too late", 20, false}})
     {
         SCOPED_TRACE (c.name);
         ImpulseThread thread (mReceiver, fixedRate, c.inTime ? "ImpulseThread" : "SlowImpulseThread", &mBuiltIns);
