@@ -100,29 +100,36 @@ void EventLoopCaller::stopThread (juce::Thread* worker)
     if (caller == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> stateLock (caller->mStateMutex);
-    auto entry = caller->mThreads.find (worker);
-    if (entry == caller->mThreads.end())
-        return;
-    const auto id = entry->second;
-    caller->mThreads.erase (entry);
-    if (id == nullptr)
-        return;
-    auto active = caller->mActiveThreads.find (id);
-    if (active != caller->mActiveThreads.end())
+    std::shared_ptr<PendingCall> call;
     {
-        active->second.pActive->store (false);
-        caller->mActiveThreads.erase (active);
+        const std::lock_guard<std::mutex> stateLock (caller->mStateMutex);
+        auto entry = caller->mThreads.find (worker);
+        if (entry == caller->mThreads.end())
+            return;
+        const auto id = entry->second;
+        caller->mThreads.erase (entry);
+        if (id == nullptr)
+            return;
+        auto active = caller->mActiveThreads.find (id);
+        if (active != caller->mActiveThreads.end())
+        {
+            active->second.pActive->store (false);
+            caller->mActiveThreads.erase (active);
+        }
+
+        const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
+        auto pending = caller->mPendingCalls.find (id);
+        if (pending != caller->mPendingCalls.end())
+            call = pending->second;
     }
 
-    const std::lock_guard<std::mutex> registryLock (caller->mRegistryMutex);
-    auto pending = caller->mPendingCalls.find (id);
-    if (pending != caller->mPendingCalls.end())
+    // The call's own lock is taken with no other held: a call running on the
+    // message thread holds it while it may register or stop workers itself.
+    if (call != nullptr)
     {
-        auto& call = *pending->second;
-        const std::lock_guard<std::mutex> callLock (call.mutex);
-        call.state = 2;
-        call.signal.notify_all();
+        const std::lock_guard<std::mutex> callLock (call->mutex);
+        call->state = 2;
+        call->signal.notify_all();
     }
 }
 
@@ -226,15 +233,16 @@ void EventLoopCaller::callOnMessageThread (std::function<void()> function)
 void EventLoopCaller::runPendingCall (ThreadId threadId)
 {
     std::shared_ptr<PendingCall> call;
-    std::unique_lock<std::mutex> callLock;
     {
         const std::lock_guard<std::mutex> registryLock (mRegistryMutex);
         auto pending = mPendingCalls.find (threadId);
         if (pending == mPendingCalls.end())
             return; // the worker was stopped and has cleaned up
         call = pending->second;
-        callLock = std::unique_lock<std::mutex> (call->mutex);
     }
+    // Held while the function runs, so that a stop from another thread waits
+    // for it; taken with no other lock held (the function may take them).
+    std::unique_lock<std::mutex> callLock (call->mutex);
 
     // A call killed after its delivery was posted is not run.
     if (call->state != 0)

@@ -418,10 +418,10 @@ public:
     // current one changes nothing.
     void clearMainInterface (MainInterface* frame) { mpMainInterface.compare_exchange_strong (frame, nullptr); }
 
-    void updateStatusChanged (int status) override;
-    void downloadThreadStatusChanged (int status) override;
-    void storeInfoChanged (int status, int argument) override;
-    void connectionStatusChanged (int status) override;
+    void updateStatusChanged() override;
+    void downloadThreadStatusChanged() override;
+    void storeInfoChanged() override;
+    void connectionStatusChanged() override;
     void filterThreadUpdated (FilterThread* thread) override;
     void handleSyncEvent() override;
     void timerCallback (int timerID) override;

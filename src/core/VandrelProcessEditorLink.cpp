@@ -7,8 +7,12 @@
 #include "core/SharedHelpers.h"
 #include "dsp/VandrelPreviewSimuHP.h"
 #include "dsp/VandrelSimulationHP.h"
+#include "network/ConnectThread.h"
+#include "network/DownloadThread.h"
+#include "network/HttpRequest.h"
 #include "network/InternetInfosThread.h"
 #include "network/PreviewCabinetPackage.h"
+#include "network/StoreVersions.h"
 #include "ui/editor/MainInterface.h"
 
 //==============================================================================
@@ -97,10 +101,11 @@ void VandrelProcess::requestEditorRebuild()
 
 void VandrelProcess::requestEditorPage (bool store)
 {
-    if (store && isNewerVersion (gInternetInfosThread.gsStoreMinimumVersion))
+    if (store && isStorePageRefused (gInternetInfosThread.gsStoreMinimumVersion))
     {
+        // The version is the server's raw reply.
         writeLogAlways (gsLogText, "The store needs version %s of the plug-in",
-                        gInternetInfosThread.gsStoreMinimumVersion.toRawUTF8());
+                        describeReplyForLog (gInternetInfosThread.gsStoreMinimumVersion, 40).toRawUTF8());
         miPendingCommand = kCommandStoreNeedsNewerVersion;
         store = false;
     }
@@ -125,30 +130,69 @@ void VandrelProcess::rebuildEditorContent()
     frame->setContent (miShownPage);
 }
 
-void VandrelProcess::updateStatusChanged (int)
+void VandrelProcess::updateStatusChanged()
 {
     mEventHandler.postEvent (kEventUpdateCheckFinished, -1);
 }
 
-// Not built yet: a finished preview download loads the cabinet into the
-// store preview engine.
-void VandrelProcess::downloadThreadStatusChanged (int) {}
-
-void VandrelProcess::storeInfoChanged (int status, int argument)
+// A finished preview download: the package goes to its channel when that
+// channel still shows an online cabinet, or to the store preview when the
+// store page is wanted.
+void VandrelProcess::downloadThreadStatusChanged()
 {
+    auto* download = mpPreviewDownloadThread.get();
+    if (download == nullptr || !download->mbDownloadOk.load())
+        return;
+    int channel = download->miChannel.load();
+    if (channel < 0)
+        channel = miSelectedChannel.load();
+    if (!mbStorePageRequested.load())
+    {
+        const auto item = getCabSelected (channel >= kPreviewChannel ? 0 : channel);
+        if (!item.valid || item.location != 1)
+            return;
+    }
+    loadVendariaCab (download->msTargetName, download->mData, channel);
+    juce::MouseCursor::hideWaitCursor();
+}
+
+void VandrelProcess::storeInfoChanged()
+{
+    if (gInternetInfosThread.threadShouldExit())
+        return;
     {
         auto view = mFilterThread.lockResults();
-        writeLogAlways (gsLogText, "IIS Status Arg1 = %i Arg2 = %i", status, argument);
-        if (mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions) &&
-            gInternetInfosThread.giStoreInfoState == 2)
+        writeLogAlways (gsLogText, "IIS Status Arg1 = %i Arg2 = %i", 0, gInternetInfosThread.mbStoreInfoLoaded ? 1 : 0);
+        mFilterThread.setOnlineCabinets (gInternetInfosThread.maStoreCabinetDescriptions);
+        if (!gInternetInfosThread.maStoreCabinetDescriptions.isEmpty())
             mFilterThread.requestUpdate (false);
     }
     mEventHandler.postEvent (kEventStoreInfoLoaded, -1);
+
+    // Lists loaded without the account's cabinets: refresh those too, so that
+    // cabinets not yet on this computer get their information and are listed.
+    if (gInternetInfosThread.mbStoreInfoLoaded &&
+        !gInternetInfosThread.getQueuedActions().contains (InternetInfosThread::kActionOwnedCabinets))
+        gInternetInfosThread.requestStoreRefresh();
 }
 
-void VandrelProcess::connectionStatusChanged (int status)
+void VandrelProcess::connectionStatusChanged()
 {
-    writeLogAlways (gsLogText, "CT status Arg1 = %i", status);
+    writeLogAlways (gsLogText, "CT status Arg1 = %i", gConnectThread.miStatus.load());
+
+    // A reachable store fills the store lists, unless a run is already under way.
+    if (gbServerReachable)
+    {
+        auto& store = gInternetInfosThread;
+        if (store.giStoreInfoState == InternetInfosThread::kStateRunning)
+            return;
+        if (store.giStoreInfoState == InternetInfosThread::kStateFinished)
+            store.clearActionList();
+        store.addAction (InternetInfosThread::kActionProducts);
+        store.addAction (InternetInfosThread::kActionCategories);
+        store.addAction (InternetInfosThread::kActionPromotions);
+        store.startIfIdle();
+    }
     mEventHandler.postEvent (kEventConnectionChanged, -1);
 }
 

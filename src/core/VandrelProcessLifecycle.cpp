@@ -23,6 +23,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/MainDisplay.h"
 #include "platform/PluginLibrary.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SaveFileDialog.h"
 #include "presets/MainTreatment.h"
 #include "ui/store/UsersInfoFile.h"
@@ -202,11 +203,7 @@ VandrelProcess::VandrelProcess()
         logPluginFolder();
 
     // The stored store account.
-    {
-        const auto usersFile = gsUsersFilePath.get();
-        if (usersFile.isNotEmpty() && juce::File (usersFile).existsAsFile())
-            readPrestashopInfosFile();
-    }
+    readPrestashopInfosFile();
 
     // The store's cabinets, when another instance has loaded them, and the
     // catalogue, which the first instance builds: the built-in cabinets, then
@@ -377,7 +374,8 @@ void VandrelProcess::writeSystemReport()
 
 void VandrelProcess::createUserFolders()
 {
-    if (!platform::createWritableFolder (juce::File (gsUsersFolder.get())))
+    // The users file holds the store account: its folder is its owner's alone.
+    if (!platform::makePrivateFolder (juce::File (gsUsersFolder.get())))
         writeLogAlways (gsLogText, "Writing error in the directory '%s'!", gsUsersFolderName);
     if (!platform::createWritableFolder (juce::File (gsCommonFilesFolder.get())))
         writeLogAlways (gsLogText, "Writing error in the directory 'Common Files'!");
@@ -385,32 +383,7 @@ void VandrelProcess::createUserFolders()
 
 void VandrelProcess::composeStoreAddresses()
 {
-    juce::String root = getBuiltInStoreRoot();
-    juce::String extraParameters;
-
-    const auto configFile = getStoreConfigFile();
-    if (configFile.existsAsFile())
-    {
-        if (const auto document = juce::parseXML (configFile))
-        {
-            if (const auto* server = document->getChildByName ("store-server"))
-            {
-                root = server->getAllSubText();
-                extraParameters = server->getStringAttribute ("url-extra-parameters");
-                juce::String line = "   Custom Store server configuration: " + root;
-                if (extraParameters.isNotEmpty())
-                    line << " with params:" << extraParameters;
-                writeLogAlways (gsLogText, "%s", line.toRawUTF8());
-            }
-        }
-    }
-
-    gsStoreRootUrl.set (root);
-    gsStoreModulesUrl.set (root + "modules/pmLicenses/");
-    juce::String api = root + "modules/pmLicenses/api.php?device=obl&ver=" + gsVersionText;
-    if (extraParameters.isNotEmpty())
-        api << "&" << extraParameters;
-    gsStoreApiUrl.set (api);
+    StoreConfig::composeStoreAddresses();
 }
 
 void VandrelProcess::chooseInitialGuiSize()

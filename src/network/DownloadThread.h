@@ -1,7 +1,9 @@
-// A download worker. Every processor owns one for store previews
-// ("previewDownloadThread"); it works off a queue of in-memory downloads and
-// tells its listeners on the message thread after each one. Nothing is
-// fetched yet: every download is reported as failed, with no data.
+// The general download worker. Every processor owns one for store previews
+// ("previewDownloadThread"). A pass fetches one address into a file (plain),
+// one address into memory through the process-wide download cache (cached),
+// or a queue of addresses into memory one after the other, and tells its
+// listeners on the message thread after each download. A plain download
+// replaces its file only when it arrived complete.
 #pragma once
 
 #include "core/AsyncTaskQueue.h"
@@ -16,33 +18,57 @@ struct DownloadItem
     juce::URL url;
     juce::String target;
     int channel = -1;
-    int state = 2; // 2 pending; the other download states are not built
+    int state = 2; // 2 pending, the only state ever set; only pending items are fetched
 };
 
 class DownloadThread : public juce::Thread
 {
 public:
+    // Told after each download (a failed one too), on the message thread while
+    // the worker waits; it reads mbDownloadOk, mData, msTargetName and miChannel.
     class Listener
     {
     public:
         virtual ~Listener() = default;
-        virtual void downloadThreadStatusChanged (int status) = 0;
+        virtual void downloadThreadStatusChanged() = 0;
     };
 
-    // priority < 0: the framework's default priority.
+    enum Mode
+    {
+        kModeNone = 0,
+        kModePlain = 1,
+        kModeCached = 2
+    };
+
+    // An in-memory download above this size is cut short.
+    static constexpr juce::int64 kMaxInMemoryBytes = 128 * 1024 * 1024;
+
+    // priority < 0: the framework's default priority (0..10, 5 normal).
     DownloadThread (const juce::String& name, int startPriority);
     ~DownloadThread() override;
 
-    // Queues an in-memory download for a channel, worked off once the thread runs.
-    void addDownload (const juce::URL& url, const juce::String& name, int channel);
+    // The single download of the next pass. A pass still running is stopped
+    // first, so its result is never taken for the new request's. Blanks of
+    // the address become "%20".
+    void setDownload (const juce::URL& url, const juce::File& target);
+    void setCachedDownload (const juce::URL& url, const juce::String& target, int channel);
+
+    // Queues an in-memory download; the queue goes before the single download.
+    // A running pass serves items added before it reaches them.
+    void addDownload (const juce::URL& url, const juce::String& target, int channel);
     int getNumQueuedDownloads();
 
-    // Stops a download still running (up to 5000 ms), registers the thread and starts it.
+    // Stops a pass still running (up to 5000 ms; when it does not end, nothing
+    // starts), then registers the thread and starts a pass.
     void launch();
 
-    // Stops the worker: stopThread, the queue drained, then the thread stopped
-    // with the time-out; a missed time-out logs "Killed thread" and the stack.
-    void stop (int timeoutMs);
+    // stopThread, the task queue drained, then the thread stopped with the
+    // time-out; a missed time-out logs "Killed thread" and the stack. True
+    // when the thread has stopped.
+    bool stop (int timeoutMs);
+    bool stop() { return stop (getStopTimeOutMs()); }
+
+    bool isDownloadOk() const { return mbDownloadOk.load(); }
 
     // The time-out of a processor's stop of its preview download, 5000 ms;
     // tests lower it.
@@ -54,13 +80,19 @@ public:
 
     void run() override;
 
+    // The address's full text with every blank as "%20".
+    static juce::String escapeBlanks (const juce::URL& url);
+
     int miPriority;
+    juce::String mUrl;
     juce::MemoryBlock mData;
+    juce::File mTargetFile;
     juce::String msTargetName;
     std::atomic<int> miChannel{-1}; // read by the editors' ticks
     std::atomic<double> mdProgress{0.0};
     std::atomic<bool> mbDownloadOk{false};
     juce::Array<DownloadItem> mDownloadQueue;
+    int miMode = kModeNone;
     ListenerList<Listener> mListeners;
     AsyncTaskQueue mTaskQueue;
     juce::CriticalSection mQueueLock;
@@ -68,11 +100,14 @@ public:
 private:
     static inline std::atomic<int> giStopTimeOutMs{5000};
 
-    // The next pending item of the queue into msTargetName and miChannel;
-    // false when the queue is empty.
-    bool takeNextDownload();
-    // The download of the item taken, and its report to the listeners.
-    void reportDownload();
+    void plainDownload();
+    void cachedDownload();
+    // The cached copy of mUrl into mData when the cache may serve it; false
+    // when the network has to.
+    bool fetchIfModified();
+    void writeCache();
+    void notifyListeners();
+    void stopRunningPass();
 
     JUCE_DECLARE_NON_COPYABLE (DownloadThread)
 };

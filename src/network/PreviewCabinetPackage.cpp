@@ -64,8 +64,8 @@ bool parsePreviewCabinetPackage (const juce::MemoryBlock& package, const juce::S
         root = juce::parseXML (text);
     if (root == nullptr)
     {
-        writeLogAlways (gsLogText, "Err 221 (preview package %s: %s)", name.toRawUTF8(),
-                        tooLarge ? "too large" : "not a package");
+        writeLogAlways (gsLogText, "Err 221");
+        writeLogAlways (gsLogText, "Preview package refused: %s", tooLarge ? "too large" : "not a package");
         return false;
     }
 

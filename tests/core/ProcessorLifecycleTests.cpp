@@ -230,8 +230,12 @@ TEST_F (ProcessorLifecycle, ComposesTheStoreAddressesFromStoreConfig)
         {"<cfg><store-server>https://r.invalid/</store-server></cfg>",
          "https://r.invalid/modules/pmLicenses/api.php?device=obl&ver=4.4.4",
          "   Custom Store server configuration: https://r.invalid/"},
-        {"<cfg><store-server> %s%n </store-server></cfg>", " %s%n modules/pmLicenses/api.php?device=obl&ver=4.4.4",
-         "   Custom Store server configuration:  %s%n "},
+        {"<cfg><store-server> https://r.invalid/%s%n </store-server></cfg>",
+         " https://r.invalid/%s%n modules/pmLicenses/api.php?device=obl&ver=4.4.4",
+         "   Custom Store server configuration:  https://r.invalid/%s%n "},
+        // Only an https store is taken.
+        {"<cfg><store-server>http://r.invalid/</store-server></cfg>",
+         builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
         {"<cfg><store-server>unclosed", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
         {"<cfg><other/></cfg>", builtIn + "modules/pmLicenses/api.php?device=obl&ver=4.4.4", ""},
     };
@@ -385,6 +389,7 @@ TEST_F (ProcessorLifecycle, ScopedGuardsRestoreThePreviousState)
 TEST_F (ProcessorLifecycle, SavingTheLogDumpsTheChannelsInUseAndCopiesTheFile)
 {
     auto& processor = create();
+    waitForTheSignIn();
     const auto target = mRoot.getChildFile ("saved.log");
     target.replaceWithText ("old contents");
     platform::SaveFileRequest asked;
@@ -422,6 +427,7 @@ TEST_F (ProcessorLifecycle, SavingTheLogDumpsTheChannelsInUseAndCopiesTheFile)
 TEST_F (ProcessorLifecycle, SavingTheLogOntoItselfOnlyRevealsItAndCancellingDoesNothing)
 {
     auto& processor = create();
+    waitForTheSignIn();
     const auto logFile = VandrelProcess::getLogFile();
     juce::File revealed;
     platform::setFileRevealer ([&] (const juce::File& f) { revealed = f; });

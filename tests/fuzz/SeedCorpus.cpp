@@ -2,12 +2,18 @@
 // cabinet packages as delivered, unpacked, with an external data file and as
 // cabinet-information files, and descriptions of both versions with
 // character references, host state chunks of every layout, and user impulse
-// files (WAV, AIFF, both .vur kinds), all made from the formats.
+// files (WAV, AIFF, both .vur kinds) and users files in both forms, all made
+// from the formats.
 #include "CabinetPackageWriter.h"
 #include "ImpulseBankWriter.h"
 #include "StateChunkWriter.h"
 #include "presets/Preset.h"
 #include "support/PresetFixtures.h"
+#include "core/SharedHelpers.h"
+#include "fuzz/UsersFileFuzzInput.h"
+#include "platform/MachineId.h"
+#include "ui/store/UsersFileCipher.h"
+#include "ui/store/UsersInfoFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -239,6 +245,91 @@ void writePreviewPackages (const juce::File& folder)
     }
 }
 
+// Users files in both forms: one of an earlier version (the document's bytes
+// combined with the fuzz machine's content key, as hexadecimal text) and one
+// sealed under the fuzz key, with a default user, records and favourites.
+void writeUsersFiles (const juce::File& folder)
+{
+    platform::setMachineIdOverride (juce::String (usersfilefuzz::kMachineId));
+    const juce::String document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<UsersInfo>\n"
+        "  <DefaultUser Email=\"ann@example.com\" Password=\"" +
+        makeStoredPassword ("pass word") +
+        "\"/>\n  <UsersForm>\n"
+        "    <UserForm ID=\"0\" Login=\"ann@example.com\" FirstName=\"Ann\" LastName=\"Lee\">\n"
+        "      <FavList>\n        <Fav name=\"Caldora\" type=\"0\"/>\n"
+        "        <Fav name=\"room.wav\" type=\"2\" user_path=\"/impulses/room.wav\"/>\n"
+        "      </FavList>\n    </UserForm>\n"
+        "    <UserForm ID=\"1\" Login=\"bob@example.com\" FirstName=\"Bob\"/>\n"
+        "  </UsersForm>\n</UsersInfo>\n";
+
+    juce::MemoryBlock bytes (document.toRawUTF8(), document.getNumBytesAsUTF8());
+    xorWithKey (bytes, getMachineIdHash());
+    const auto legacy = juce::String::toHexString (bytes.getData(), (int)bytes.getSize(), 0).toLowerCase();
+    write (folder, "earlier", juce::MemoryBlock (legacy.toRawUTF8(), legacy.getNumBytesAsUTF8()));
+
+    juce::MemoryBlock sealed;
+    if (usersfile::seal (document, usersfilefuzz::sealKey(), sealed))
+        write (folder, "sealed", sealed);
+    platform::setMachineIdOverride (std::nullopt);
+}
+
+// Update script replies (a plug-in offer with two downloads, a cabinet list)
+// and "Last-Modified" texts of the fixed form and of two others.
+void writeUpdateReplies (const juce::File& scripts, const juce::File& dates)
+{
+    auto text = [] (const juce::File& folder, const juce::String& name, const juce::String& content)
+    { write (folder, name, juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8())); };
+    text (scripts, "plugin",
+          "<?xml version=\"1.0\"?><pellamar-updates><software-updates>"
+          "<update product=\"obl\" name=\"Vandrel Orbalune\" version=\"4.5.0\"><change-log>Notes</change-log>"
+          "<downloads><download platform=\"Linux64\" runtime=\"vst3\"><url>https://127.0.0.1/a.bin</url>"
+          "<md5>0123456789abcdef0123456789abcdef</md5></download>"
+          "<download platform=\"Linux64\" runtime=\"vst\"><url>https://127.0.0.1/dl/Setup%201.run?x=1</url>"
+          "<md5>0123456789ABCDEF0123456789ABCDEF</md5></download></downloads></update>"
+          "</software-updates></pellamar-updates>");
+    text (scripts, "cabinets",
+          "<pellamar><pmcab><name>Big Box</name><filesize>1234</filesize><filechecksum>1f;a2</filechecksum></pmcab>"
+          "<pmcab><name>Other</name><filesize>77</filesize><filechecksum>3</filechecksum></pmcab></pellamar>");
+    text (dates, "fixed", "Sun, 06 Nov 1994 08:49:37 GMT");
+    text (dates, "older-form", "Sunday, 06-Nov-94 08:49:37 GMT");
+    text (dates, "c-form", "Sun Nov  6 08:49:37 1994");
+}
+
+// Store catalogue replies, each behind the byte that chooses its reader:
+// promotions, categories, a product list and a cabinet name.
+void writeStoreReplies (const juce::File& folder)
+{
+    auto reply = [&folder] (const juce::String& name, char kind, const juce::String& content)
+    {
+        juce::MemoryBlock bytes (&kind, 1);
+        bytes.append (content.toRawUTF8(), content.getNumBytesAsUTF8());
+        write (folder, name, bytes);
+    };
+    reply ("discounts", 0,
+           "<promotions><discount discountID=\"7\" discountName=\"Seven &amp; up\" discountQuantity=\"3\""
+           " discountPercent=\"10\"/><discount discountID=\"2\" discountName=\"Two\" discountQuantity=\"2\""
+           " discountPercent=\"5\"/></promotions>");
+    reply ("free-cabinets", 0,
+           "<p><free-cab index=\"4\" discountName=\"Free\" enabledAfter=\"5\" numberOfFreeCab=\"1\"/>"
+           "<discount discountID=\"1\"/></p>");
+    reply ("categories", 1,
+           "<categories><category catID=\"1\" catName=\"Guitar\" catDescription=\"Cabs\">"
+           "<cabsBought a=\"11\" b=\"11\"/><cabsNotBought x=\"20\" y=\"11\"/></category>"
+           "<category catID=\"2\" catName=\"Empty\"><cabsBought/><cabsNotBought/></category></categories>");
+    reply ("refused", 1, "false");
+    reply ("products", 2,
+           "<?xml version=\"1.0\"?><response><taxRate value=\"19.6\"/><products>"
+           "<product name=\"Vintage 4x12\" id=\"17\" onSale=\"1\" cabBought=\"0\" cabSize=\"4x12\""
+           " cabRate=\"3.5\" rated=\"1\" cabPrice=\"10\" isDiscountable=\"1\" infDate=\"2020-03-04\"/>"
+           "<product name=\"../up\" id=\"18\" cabBought=\"1\" infDate=\"0000-00-00\"/><product/>"
+           "</products></response>");
+    reply ("no-tax-rate", 2, "<r><products/></r>");
+    reply ("name", 3, "Vintage 4x12");
+    reply ("climbing-name", 3, "../../etc/passwd");
+    reply ("date", 3, "2021-13-00");
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2 || !juce::File::isAbsolutePath (argv[1]))
@@ -285,5 +376,8 @@ int main (int argc, char** argv)
     writeImpulseFiles (out.getChildFile ("fuzz_impulse_files"));
     writePresets (out.getChildFile ("fuzz_presets"));
     writePreviewPackages (out.getChildFile ("fuzz_preview_package"));
+    writeUsersFiles (out.getChildFile ("fuzz_users_file"));
+    writeUpdateReplies (out.getChildFile ("fuzz_update_script"), out.getChildFile ("fuzz_last_modified"));
+    writeStoreReplies (out.getChildFile ("fuzz_store_replies"));
     return 0;
 }

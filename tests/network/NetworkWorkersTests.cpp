@@ -28,13 +28,11 @@ struct RecordingListener : ConnectThread::Listener,
     {
     }
 
-    void connectionStatusChanged (int status) override { record (juce::String (status)); }
-    void storeInfoChanged (int status, int argument) override
-    {
-        record (juce::String (status) + "/" + juce::String (argument));
-    }
-    void downloadThreadStatusChanged (int status) override { record (juce::String (status)); }
-    void updateStatusChanged (int status) override { record (juce::String (status)); }
+    // The sign-in's callback carries no status.
+    void connectionStatusChanged() override { record ("-"); }
+    void storeInfoChanged() override { record ("told"); }
+    void downloadThreadStatusChanged() override { record ("download"); }
+    void updateStatusChanged() override { record ("update"); }
 
     void record (const juce::String& status)
     {
@@ -91,10 +89,10 @@ std::vector<WorkerCase> allWorkers()
     return {
         caseOf<ConnectThread> (
             "ConnectThread", [] { return std::make_unique<ConnectThread>(); },
-            [] (juce::Thread& t) { as<ConnectThread> (t).startSignIn(); }, true, "0"),
+            [] (juce::Thread& t) { as<ConnectThread> (t).startSignIn(); }, true, "-"),
         caseOf<InternetInfosThread> (
             "InternetInfosThread", [] { return std::make_unique<InternetInfosThread>(); }, registerAndStart, true,
-            "2/0"),
+            "told"),
         caseOf<DownloadThread> (
             "DownloadThread", [] { return std::make_unique<DownloadThread> ("previewDownloadThread", -1); },
             [] (juce::Thread& t)
@@ -103,10 +101,10 @@ std::vector<WorkerCase> allWorkers()
                 download.addDownload (juce::URL ("http://127.0.0.1/preview"), "preview", 3);
                 download.launch();
             },
-            false, "0"),
+            true, "download"),
         caseOf<DownloadUpdateThread> (
             "DownloadUpdateThread", [] { return std::make_unique<DownloadUpdateThread>(); }, registerAndStart, true,
-            "0"),
+            "update"),
     };
 }
 

@@ -153,7 +153,7 @@ TEST (PreviewCabinetPackage, BadPackagesChangeNothingAndSayWhy)
         EXPECT_FALSE (parsePreviewCabinetPackage (k.bytes, "Preview Box", record)) << k.what;
         EXPECT_EQ (record.CabName, "Earlier") << k.what;
         EXPECT_EQ (record.Hauteur, 7) << k.what;
-        EXPECT_TRUE (mark.since().contains (k.log)) << k.what;
+        EXPECT_TRUE (mark.lines().contains (k.log)) << k.what << ": " << mark.since();
     }
 }
 

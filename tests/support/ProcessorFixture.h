@@ -10,6 +10,7 @@
 #include "cabinets/CabinetCatalogue.h"
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
+#include "network/ConnectThread.h"
 #include "platform/MainDisplay.h"
 #include "platform/PluginLibrary.h"
 
@@ -214,6 +215,13 @@ protected:
     {
         mProcessors.push_back (std::make_unique<VandrelProcess>());
         return *mProcessors.back();
+    }
+
+    // The first processor starts a sign-in in the background, whose log lines
+    // would land among those a test reads: this waits for the attempt to end.
+    static void waitForTheSignIn()
+    {
+        EXPECT_TRUE (testhelpers::pumpUntil ([] { return !gConnectThread.isThreadRunning(); }, 30000));
     }
 
     void destroy (VandrelProcess& processor)

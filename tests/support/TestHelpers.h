@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include <unistd.h>
+
 namespace testhelpers
 {
 // Runs the message loop until the predicate holds or the time is up.
@@ -23,6 +25,21 @@ inline bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 5
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;
+}
+
+// A new, empty folder of the system's temporary folder whose name no other
+// test process can pick at the same time (getNonexistentChildFile can: two
+// processes both find the same name free).
+inline juce::File makeUniqueTempFolder (const juce::String& prefix)
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (;;)
+    {
+        const auto folder = base.getChildFile (prefix + juce::String::toHexString ((juce::int64)getpid()) + "-" +
+                                               juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        if (!folder.exists() && folder.createDirectory())
+            return folder;
+    }
 }
 
 inline void pumpFor (int ms)

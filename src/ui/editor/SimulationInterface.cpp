@@ -9,6 +9,7 @@
 #include "network/InternetInfosThread.h"
 #include "presets/MainTreatment.h"
 #include "ui/editor/MainInterface.h"
+#include "ui/editor/UpdateDialogComponent.h"
 #include "ui/editor/VandrelEditor.h"
 #include "ui/editor/VandrelMixerEditor.h"
 #include "ui/toolkit/InterfacePictures.h"
@@ -102,6 +103,7 @@ SimulationInterface::~SimulationInterface()
         mpModalManager = nullptr;
     }
     mpCurrentWindow.reset();
+    delete std::exchange (mpUpdateDialog, nullptr);
 
     // The mixer reads the viewport and the page while it goes: it goes first.
     if (mpMixerViewport != nullptr)
@@ -237,7 +239,8 @@ void SimulationInterface::buildComponents()
         mpMainTreatment->savePreset (mpMainTreatment->mComparePresetA);
     }
 
-    // mpUpdateDialog stays null until the update dialog exists.
+    mpUpdateDialog = new UpdateDialogComponent (processor);
+    addChildComponent (mpUpdateDialog);
 
     setScale (processor->mfGuiSizeRatio);
     startTimer (kTimerIntervalMs);
@@ -311,6 +314,10 @@ void SimulationInterface::resized()
     mpMixerEditor->setScale (s);
 
     layOutMixerViewport();
+
+    // The update dialog keeps its own scale and size, centred.
+    if (mpUpdateDialog != nullptr)
+        mpUpdateDialog->setCentreRelative (0.5f, 0.5f);
 }
 
 void SimulationInterface::layOutMixerViewport()

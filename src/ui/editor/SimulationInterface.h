@@ -36,6 +36,7 @@ class VandrelViewport;
 class VandrelDrawableButton;
 class VandrelComboBox;
 class UpdateDialogComponent;
+class PellamarMessageWindow;
 
 class SimulationInterface : public juce::AudioProcessorEditor,
                             public juce::KeyListener,
@@ -162,6 +163,11 @@ public:
 
     // The texts of a cabinet notice (empty for an unknown code).
     static juce::String cabinetNoticeText (const CabinetNotice& notice);
+    // The window of the processor's first cabinet notice (closeButton names its
+    // close button), or null: no notice, or one without a text, which is
+    // dropped with a log line so that it holds back no later one.
+    static std::unique_ptr<PellamarMessageWindow> makeNextCabinetNoticeWindow (VandrelProcess& processor,
+                                                                               const juce::String& closeButton);
     static juce::String storeAccessErrorText();
     static juce::String connectionErrorText();
 

@@ -3,7 +3,6 @@
 // button, the GUI-size buttons and the log-window key.
 #include "ui/editor/SimulationInterface.h"
 
-#include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
@@ -12,7 +11,7 @@
 #include "platform/MainDisplay.h"
 #include "platform/UrlOpener.h"
 #include "presets/MainTreatment.h"
-#include "ui/toolkit/CheckInternetWindow.h"
+#include "ui/editor/UpdateDialogComponent.h"
 #include "ui/toolkit/PellamarLogWindow.h"
 #include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/PellamarYesNoMessageWindow.h"
@@ -185,9 +184,8 @@ void SimulationInterface::handleMainMenuChoice (int itemId)
             // A sign-in under way reports for this check too.
             if (!gConnectThread.isThreadRunning())
                 gConnectThread.startSignIn();
-            // The update dialog's contacting state, until that dialog exists:
-            // the connection window, which closes itself when the test ends.
-            showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeContacting), kWindowPlain);
+            if (mpUpdateDialog != nullptr)
+                mpUpdateDialog->showContacting();
             break;
         case kMenuMyAccount:
             platform::openUrlInBrowser (gsStoreRootUrl.get() + "index.php?controller=my-account");
@@ -324,13 +322,7 @@ void SimulationInterface::convertClicked()
 
 void SimulationInterface::queueStoreActions()
 {
-    if (gInternetInfosThread.isThreadRunning())
-        return;
-    gInternetInfosThread.mArrayListOfActions.clearQuick();
-    for (int action : {2, 1, 0}) // products, categories, promotions
-        gInternetInfosThread.mArrayListOfActions.add (action);
-    EventLoopCaller::registerThread (&gInternetInfosThread);
-    gInternetInfosThread.startThread();
+    gInternetInfosThread.startStoreLists();
 }
 
 void SimulationInterface::vendariaClicked()

@@ -3,12 +3,13 @@
 // cabinet notices, the 50 ms timer, and the results of the page's dialogs.
 #include "ui/editor/SimulationInterface.h"
 
-#include "core/EventLoopCaller.h"
 #include "core/Logging.h"
 #include "core/VandrelProcess.h"
 #include "network/ConnectThread.h"
 #include "network/DownloadUpdateThread.h"
 #include "network/InternetInfosThread.h"
+#include "ui/editor/MissingCabinetWindow.h"
+#include "ui/editor/UpdateDialogComponent.h"
 #include "ui/editor/VandrelEditor.h"
 #include "ui/editor/VandrelMixerEditor.h"
 #include "ui/store/UsersInfoFile.h"
@@ -273,7 +274,11 @@ void SimulationInterface::showConnectionState()
     {
         if (miUpdateCheckMode != -1)
         {
-            // The update dialog's contacting state ends here once it exists.
+            if (miUpdateCheckMode == 0 && mpUpdateDialog != nullptr && mpUpdateDialog->isVisible())
+            {
+                mpUpdateDialog->exitModalState (0);
+                mpUpdateDialog->setVisible (false);
+            }
             if (status == ConnectThread::kStatusNoReply)
                 showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
                             kWindowNoConnection);
@@ -293,14 +298,12 @@ void SimulationInterface::showConnectionState()
         mbUpdateCheckRequested = false;
         if (miUpdateCheckMode == 0)
         {
+            gDownloadUpdateThread.requestPluginUpdateCheck();
+            gDownloadUpdateThread.requestCabinetUpdateCheck();
             hideCurrentWindow();
             mbShowNoUpdate = true;
             gbUpdateResultShown = false;
-            if (!gDownloadUpdateThread.isThreadRunning())
-            {
-                EventLoopCaller::registerThread (&gDownloadUpdateThread);
-                gDownloadUpdateThread.startThread();
-            }
+            gDownloadUpdateThread.launch();
         }
     }
     mpChannelEditor->updateOnlineCabinetText();
@@ -353,14 +356,33 @@ void SimulationInterface::showUpdateOrMissingCabinets()
         if (!processor->mCabinetNotices.isEmpty())
             return;
     }
-    // The update worker reports no plug-in update yet (it has no update
-    // state): only the cabinet list and the no-update answer remain.
-    if (!gDownloadUpdateThread.maCabinetUpdates.isEmpty() && !isDialogVisible() && !gbMissingCabinetsShown &&
-        juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+    const int pluginState = gDownloadUpdateThread.mPluginUpdate.state;
+    if ((pluginState == UpdateInfo::kAvailable || pluginState == UpdateInfo::kDownloaded) && !isDialogVisible() &&
+        !gbUpdateResultShown && mpUpdateDialog != nullptr)
+    {
+        gbUpdateResultShown = true;
+        mpUpdateDialog->showUpdateAvailable();
+        mbShowNoUpdate = false;
+        return;
+    }
+    // The update dialog's own "contacting" state does not count as a modal
+    // component in the way: it belongs to this check and gives way.
+    auto* modals = juce::ModalComponentManager::getInstance();
+    const bool noOtherModal =
+        modals->getNumModalComponents() == 0 || (modals->getNumModalComponents() == 1 && mpUpdateDialog != nullptr &&
+                                                 modals->getModalComponent (0) == mpUpdateDialog);
+    if (!gDownloadUpdateThread.mCabUpdateList.isEmpty() && !isDialogVisible() && !gbMissingCabinetsShown &&
+        noOtherModal)
     {
         gbMissingCabinetsShown = true;
         mbShowNoUpdate = false;
-        writeLogAlways (gsLogText, "Cabinet updates available: %d", gDownloadUpdateThread.maCabinetUpdates.size());
+        writeLogAlways (gsLogText, "Cabinet updates available: %d", gDownloadUpdateThread.mCabUpdateList.size());
+        if (mpUpdateDialog != nullptr)
+        {
+            mpUpdateDialog->exitModalState (0);
+            mpUpdateDialog->setVisible (false);
+        }
+        showDialog (std::make_unique<DownloadMissingCabWindow>(), kWindowMissingCabinets);
         return;
     }
     if (mbShowNoUpdate)
@@ -368,6 +390,8 @@ void SimulationInterface::showUpdateOrMissingCabinets()
         writeLogAlways (gsLogText, "No update available");
         gbUpdateResultShown = true;
         mbShowNoUpdate = false;
+        if (mpUpdateDialog != nullptr)
+            mpUpdateDialog->showNoUpdate();
     }
 }
 
@@ -391,28 +415,37 @@ void SimulationInterface::showNextCabinetNotice()
 {
     if (mbNoticeShown || isDialogVisible() || processor->miPendingCommand != 0)
         return;
+    auto window = makeNextCabinetNoticeWindow (*processor, "OK");
+    if (window == nullptr)
+        return;
+    showDialog (std::move (window), kWindowCabinetNotice);
+    mbNoticeShown = true;
+}
+
+std::unique_ptr<PellamarMessageWindow>
+SimulationInterface::makeNextCabinetNoticeWindow (VandrelProcess& processor, const juce::String& closeButton)
+{
     CabinetNotice notice;
     {
-        const juce::ScopedLock lock (processor->mCabinetNoticesLock);
-        if (processor->mCabinetNotices.isEmpty())
-            return;
-        notice = processor->mCabinetNotices.getFirst();
+        const juce::ScopedLock lock (processor.mCabinetNoticesLock);
+        if (processor.mCabinetNotices.isEmpty())
+            return nullptr;
+        notice = processor.mCabinetNotices.getFirst();
     }
     const auto text = cabinetNoticeText (notice);
     if (text.isEmpty())
     {
         // A notice nobody can show would hold back every later one.
         writeLogAlways (gsLogText, "Cabinet notice with code %d dropped", notice.code);
-        processor->popCabinetNotice();
-        return;
+        processor.popCabinetNotice();
+        return nullptr;
     }
     auto window =
-        std::make_unique<PellamarMessageWindow> ("Warning", "Warning", text, "OK", juce::Justification::centred);
+        std::make_unique<PellamarMessageWindow> ("Warning", "Warning", text, closeButton, juce::Justification::centred);
     justifyMessageText (*window);
     window->addButton ("OK");
     window->hideHelpLinks();
-    showDialog (std::move (window), kWindowCabinetNotice);
-    mbNoticeShown = true;
+    return window;
 }
 
 void SimulationInterface::snapMixerScroll()

@@ -15,6 +15,8 @@
 #include "ui/toolkit/VandrelComboBox.h"
 #include "ui/toolkit/VandrelDrawableButton.h"
 
+#include <optional>
+
 namespace
 {
 constexpr int kCurrentEntryId = juce::VandPopupMenu::kCurrentEntryId;
@@ -483,11 +485,15 @@ void VandrelEditor::toggleCurrentFavourite()
     auto item = mpProcessor->getCabSelected (miChannel);
     const bool removed = mpFilterThread->toggleFavourite (item);
     item.favourite = !removed;
+    // The account's favourites are written outside the browser's lock.
+    std::optional<juce::Array<CabinetListItem>> favourites;
     {
         auto view = mpFilterThread->lockResults();
         if (view.mpFavourites != nullptr)
-            UsersInfoFile::getInstance().setFavourites (*view.mpFavourites);
+            favourites = *view.mpFavourites;
     }
+    if (favourites.has_value())
+        saveFavouritesOfCurrentAccount (*favourites);
     mpProcessor->setCabSelected (item, miChannel);
     SyncEventHandler::callListeners();
 }

@@ -59,7 +59,7 @@ void CheckInternetWindow::buttonClicked (juce::Button* button)
     }
 }
 
-void CheckInternetWindow::connectionStatusChanged (int)
+void CheckInternetWindow::connectionStatusChanged()
 {
     const juce::MessageManagerLock lock;
     exitModalState (-1);

@@ -19,7 +19,7 @@ public:
 
     void buttonClicked (juce::Button* button) override;
     // The end of a sign-in; the outcome is read from the worker by the editor.
-    void connectionStatusChanged (int status) override;
+    void connectionStatusChanged() override;
 
     juce::TextButton* getCloseButton() const noexcept { return mpCloseButton.get(); }
 

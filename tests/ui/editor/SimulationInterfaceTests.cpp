@@ -104,7 +104,7 @@ protected:
         gbSignedIn = mSavedSignedIn;
         giUserImpulseAlignMode = mSavedAlignMode;
         giLogLevel = mSavedLogLevel;
-        gDownloadUpdateThread.maCabinetUpdates.clear();
+        gDownloadUpdateThread.mCabUpdateList.clear();
         GuiTest::TearDown();
     }
 
@@ -456,7 +456,9 @@ TEST_F (SimulationInterfaceTest, UpdateResultsWaitForNoticesAndImpulseUpdatesFol
     p.stopTimer();
     giLogLevel = 0;
 
-    gDownloadUpdateThread.maCabinetUpdates.add ("Some cabinet");
+    UpdateInfo someCabinet;
+    someCabinet.name = "Some cabinet";
+    gDownloadUpdateThread.mCabUpdateList.add (someCabinet);
     queueNotice ("Lost", CabinetNotice::kCabinetMissing);
     testhelpers::LogMark mark;
     p.handleAsyncEvent (kEventUpdateCheckFinished, -1);
@@ -577,8 +579,8 @@ TEST_F (SimulationInterfaceTest, LogOutHappensOnlyOnYes)
         SCOPED_TRACE (answer);
         auto& p = open();
         {
-            const std::lock_guard<std::mutex> lock (gUserAccountMutex);
-            gCurrentAccount.login = "someone@example.com";
+            const std::lock_guard<std::mutex> lock (gAccountMutex);
+            gsUserLogin = "someone@example.com";
         }
         gsRequestLogin.set ("someone@example.com");
         p.handleMainMenuChoice (SimulationInterface::kMenuLogOut);

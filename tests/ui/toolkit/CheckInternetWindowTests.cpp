@@ -14,8 +14,7 @@ using dialogtest::Result;
 // What the sign-in worker does when an attempt ends.
 void signInEnds()
 {
-    gConnectThread.mListeners.callFromLast ([] (ConnectThread::Listener& l)
-                                            { l.connectionStatusChanged (ConnectThread::kStatusNoReply); });
+    gConnectThread.mListeners.callFromLast ([] (ConnectThread::Listener& l) { l.connectionStatusChanged(); });
 }
 
 bool isRegistered (ConnectThread::Listener* listener)

@@ -348,6 +348,7 @@ void fillIcon (juce::Graphics& g, const Path& unitPath, Rectangle<float> area, C
 void drawTube (juce::Graphics& g, Rectangle<float> area, int tubeKind, float glow)
 {
     // tubeKind: 0 6L6 (coke bottle), 1 EL34 (tall straight), 2 EL84 (small), 3 KT88 (big shouldered).
+    tubeKind = juce::jlimit (0, 3, tubeKind);
     const float heights[] = {0.92f, 0.95f, 0.7f, 1.0f};
     const float widths[] = {0.5f, 0.44f, 0.36f, 0.6f};
     const float h = area.getHeight() * heights[tubeKind];

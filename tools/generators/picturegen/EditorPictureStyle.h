@@ -107,6 +107,12 @@ void addSimulationPictures (std::vector<PictureSpec>& pictures);
 void addChannelPictures (std::vector<PictureSpec>& pictures);
 void addPositionerPictures (std::vector<PictureSpec>& pictures);
 void addMixerPictures (std::vector<PictureSpec>& pictures);
+void addUpdatePictures (std::vector<PictureSpec>& pictures);
+void addStorePictures (std::vector<PictureSpec>& pictures);
+void addStorePreviewPictures (std::vector<PictureSpec>& pictures);
+void addAccountPictures (std::vector<PictureSpec>& pictures);
+void addArcadePictures (std::vector<PictureSpec>& pictures);
+void addArcadeBrowserPictures (std::vector<PictureSpec>& pictures);
 
 // Appends one picture.
 void addPicture (std::vector<PictureSpec>& pictures, const juce::String& fileName, int width, int height, int numFrames,

@@ -100,4 +100,10 @@ void addEditorPictures (std::vector<PictureSpec>& pictures)
     editorpictures::addChannelPictures (pictures);
     editorpictures::addPositionerPictures (pictures);
     editorpictures::addMixerPictures (pictures);
+    editorpictures::addUpdatePictures (pictures);
+    editorpictures::addStorePictures (pictures);
+    editorpictures::addStorePreviewPictures (pictures);
+    editorpictures::addAccountPictures (pictures);
+    editorpictures::addArcadePictures (pictures);
+    editorpictures::addArcadeBrowserPictures (pictures);
 }
