@@ -1,0 +1,424 @@
+// What reaches the store page without a click on its own controls: the
+// processor's events, its pending command, the cabinet notices, the
+// connection state, the end of an update check, the keys, and the results of
+// the page's dialogs.
+#include "ui/store/VendariaEditor.h"
+
+#include "core/Logging.h"
+#include "core/ProcessWideObjects.h"
+#include "core/VandrelProcess.h"
+#include "network/ConnectThread.h"
+#include "network/DownloadThread.h"
+#include "network/DownloadUpdateThread.h"
+#include "network/InternetInfosThread.h"
+#include "ui/editor/MissingCabinetWindow.h"
+#include "ui/editor/SimulationInterface.h"
+#include "ui/editor/UpdateDialogComponent.h"
+#include "ui/store/CheckOutWindow.h"
+#include "ui/store/SubVendariaEditor.h"
+#include "ui/store/UsersInfoFile.h"
+#include "ui/toolkit/CheckInternetWindow.h"
+#include "ui/toolkit/PellamarLogWindow.h"
+#include "ui/toolkit/PellamarMessageWindow.h"
+#include "ui/toolkit/VandrelAnimButton.h"
+
+#include <utility>
+
+namespace
+{
+// Process-wide: the automatic update offer and the missing-cabinet window
+// come once per process (a check from the menu allows the offer again).
+bool gbUpdatePromptShown = false;
+bool gbMissingCabinetsShown = false;
+
+VendariaEditor::ConnectionTest& connectionTest()
+{
+    static VendariaEditor::ConnectionTest test;
+    return test;
+}
+
+// The synchronous sign-in with the stored account, on the message thread:
+// bounded by the quick check's time-out, so the host's window never freezes
+// for a whole request.
+int builtInConnectionTest()
+{
+    return gConnectThread.verifyPrestashopInfosSync (gsRequestLogin.get(), gsRequestPassword.get(),
+                                                     ConnectThread::kQuickCheckTimeoutMs);
+}
+
+juce::Component* findByName (juce::Component& root, const juce::String& name)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findByName (*child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void VendariaEditor::setConnectionTest (ConnectionTest test)
+{
+    connectionTest() = std::move (test);
+}
+
+void VendariaEditor::resetOncePerProcessOffers()
+{
+    gbUpdatePromptShown = false;
+    gbMissingCabinetsShown = false;
+}
+
+//==============================================================================
+void VendariaEditor::showDialog (std::unique_ptr<PellamarDialogWindow> window, int windowType)
+{
+    if (window != nullptr)
+        forgetUnansweredWindow();
+    showEditorDialog (*this, *this, std::move (window), windowType);
+}
+
+void VendariaEditor::forgetUnansweredWindow()
+{
+    // A notice taken off screen before its answer stays queued and comes
+    // again at a later tick.
+    mbNoticeWindowShown = false;
+    if (mpModalManager == nullptr)
+        return;
+    const int type = mpModalManager->miWindowType;
+    mpModalManager->mbCancelled = true;
+    mpModalManager->mpEditor = nullptr;
+    mpModalManager = nullptr;
+    if (type == kWindowSizeWarning)
+        answerGuiSizeWarning (0);
+}
+
+void VendariaEditor::hideCurrentWindow()
+{
+    if (mpCurrentWindow == nullptr)
+        return;
+    // Hiding ends a modal state with 0, which would read as the user's
+    // answer: the callback goes first.
+    forgetUnansweredWindow();
+    mpCurrentWindow->setVisible (false);
+}
+
+bool VendariaEditor::isDialogModal() const
+{
+    return mpCurrentWindow != nullptr && juce::Component::getCurrentlyModalComponent() == mpCurrentWindow.get();
+}
+
+bool VendariaEditor::isDialogVisible() const
+{
+    return mpCurrentWindow != nullptr && mpCurrentWindow->isVisible();
+}
+
+void VendariaEditor::showCheckOutWindow()
+{
+    showDialog (std::make_unique<CheckOutWindow>(), kWindowCheckOut);
+}
+
+void VendariaEditor::showDownloadMissingCabWindow()
+{
+    showDialog (std::make_unique<DownloadMissingCabWindow>(), kWindowMissingCabinets);
+}
+
+void VendariaEditor::setOnlineImage (bool online)
+{
+    if (mpOnlineIndicator != nullptr)
+        mpOnlineIndicator->setImage (online ? mOnlineImage : mOfflineImage);
+}
+
+//==============================================================================
+bool VendariaEditor::showCommandWindow (int code)
+{
+    if (isDialogModal())
+        return false;
+    mpProcessor->miPendingCommand = 0;
+    if (code == VandrelProcess::kCommandStoreNeedsNewerVersion)
+        showDialog (std::make_unique<PellamarMessageWindow> ("Error!", "Vendaria access error!",
+                                                             SimulationInterface::storeAccessErrorText(), "Close",
+                                                             juce::Justification::centred),
+                    kWindowPlain);
+    else
+        writeLog (gsLogText, 1, "VendariaEditor: no window for command %d", code);
+    return true;
+}
+
+void VendariaEditor::modalResult (int windowType, int result)
+{
+    // A window that ended itself (the connection window does) answers nothing.
+    if (result == -1)
+        return;
+    if (mpCurrentWindow != nullptr)
+        mpCurrentWindow->setVisible (false);
+
+    switch (windowType)
+    {
+        case kWindowLogOut:
+            if (result == 1)
+                logOutUser();
+            break;
+        case kWindowWelcome:
+        {
+            auto* toggle = mpCurrentWindow != nullptr
+                               ? dynamic_cast<juce::Button*> (findByName (*mpCurrentWindow, "Don't Show again"))
+                               : nullptr;
+            if (toggle != nullptr && toggle->getToggleState())
+            {
+                mpProcessor->mbShowWelcomeVendariaWindow = false;
+                mpProcessor->saveConfig();
+            }
+            break;
+        }
+        case kWindowCabinetNotice:
+            mpProcessor->popCabinetNotice();
+            mbNoticeWindowShown = false;
+            break;
+        case kWindowSizeWarning:
+            answerGuiSizeWarning (result);
+            break;
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void VendariaEditor::eventReceived (const juce::Message& message)
+{
+    if (auto* event = dynamic_cast<const EventMessage*> (&message))
+        handleAsyncEvent (event->type, event->argument);
+}
+
+void VendariaEditor::handleAsyncEvent (int type, int argument)
+{
+    switch (type)
+    {
+        case kEventBrowserListsRebuilt:
+            if (mpCategoryListBox != nullptr)
+                selectCategory (mpCategoryListBox->getLastRowSelected());
+            if (mpCabListBox != nullptr)
+                mpCabListBox->updateContent();
+            break;
+        case kEventConnectionChanged:
+            showConnectionState();
+            break;
+        case kEventStoreInfoLoaded:
+            onStoreInfoLoaded();
+            break;
+        case kEventCabinetDataReceived:
+            if (argument == kPreviewChannel)
+            {
+                if (mpSubVendariaEditor != nullptr)
+                    mpSubVendariaEditor->onPreviewChannelEvent();
+                // A try whose package did not load is not finished: it shows
+                // empty and can be tried again.
+                if (mpPreviewDownloadThread != nullptr && !mpPreviewDownloadThread->isThreadRunning() &&
+                    msTriedCabName.isNotEmpty() && !isTryFinished (msTriedCabName))
+                    mpPreviewDownloadThread->mdProgress = 0.0;
+            }
+            if (miCurrentCabIndex == -1)
+            {
+                if (mpCabListBox != nullptr)
+                    mpCabListBox->repaint();
+            }
+            else if (mpDownloadButton != nullptr)
+            {
+                mpDownloadButton->stopTimer();
+                mpDownloadButton->updateFrame();
+            }
+            break;
+        case kEventUpdateCheckFinished:
+            showUpdateOrMissingCabinets();
+            break;
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void VendariaEditor::showConnectionWindow (int status)
+{
+    if (status == ConnectThread::kStatusUnexpectedReply)
+        showDialog (std::make_unique<PellamarMessageWindow> ("Connection Error Window", "Internet Connection Error",
+                                                             SimulationInterface::connectionErrorText(), "Close",
+                                                             juce::Justification::centred),
+                    kWindowConnectionError);
+    else
+        showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
+                    kWindowNoConnection);
+}
+
+void VendariaEditor::showConnectionState()
+{
+    const int status = gConnectThread.miStatus.load();
+    if (status == ConnectThread::kStatusNoReply || status == ConnectThread::kStatusUnexpectedReply)
+    {
+        if (miConnectionCheckReason != -1)
+        {
+            // The update panel's contacting state ends here.
+            if (miConnectionCheckReason == 0 && mpUpdateDialog != nullptr)
+            {
+                mpUpdateDialog->exitModalState (0);
+                mpUpdateDialog->setVisible (false);
+            }
+            showConnectionWindow (status);
+        }
+        setOnlineImage (false);
+        return;
+    }
+    if (status != ConnectThread::kStatusRefused && status != ConnectThread::kStatusSignedIn)
+        return;
+
+    setOnlineImage (true);
+    if (!mbConnectionCheckPending)
+        return;
+    mbConnectionCheckPending = false;
+    if (miConnectionCheckReason != 0)
+        return;
+    gDownloadUpdateThread.requestPluginUpdateCheck();
+    gDownloadUpdateThread.requestCabinetUpdateCheck();
+    hideCurrentWindow();
+    mbUpdateCheckPending = true;
+    gbUpdatePromptShown = false;
+    gDownloadUpdateThread.launch();
+}
+
+bool VendariaEditor::checkConnection()
+{
+    juce::MouseCursor::showWaitCursor();
+    const int status = connectionTest() ? connectionTest()() : builtInConnectionTest();
+    juce::MouseCursor::hideWaitCursor();
+    if (status == ConnectThread::kStatusRefused || status == ConnectThread::kStatusSignedIn)
+    {
+        // A refused sign-in still means the store answered.
+        setOnlineImage (true);
+        return true;
+    }
+    showConnectionWindow (status == ConnectThread::kStatusUnexpectedReply ? status : ConnectThread::kStatusNoReply);
+    setOnlineImage (false);
+    return false;
+}
+
+void VendariaEditor::startUpUpdateCheck()
+{
+    if (!gbServerReachable.load())
+        return;
+    bool requested = false;
+    if (mpProcessor->mbUpdateAlerts)
+    {
+        gDownloadUpdateThread.requestPluginUpdateCheck();
+        requested = true;
+    }
+    // The cabinet check looks for updates of the account's cabinets: it needs
+    // the store's list loaded and some cabinet of it owned.
+    if (gInternetInfosThread.giStoreInfoState.load() == 2 && gInternetInfosThread.mbStoreInfoLoaded)
+        for (const auto& item : gInternetInfosThread.gaStoreCabItems)
+            if (item.mbBought)
+            {
+                gDownloadUpdateThread.requestCabinetUpdateCheck();
+                requested = true;
+                break;
+            }
+    if (requested)
+        gDownloadUpdateThread.launch();
+}
+
+void VendariaEditor::showUpdateOrMissingCabinets()
+{
+    {
+        const juce::ScopedLock lock (mpProcessor->mCabinetNoticesLock);
+        if (!mpProcessor->mCabinetNotices.isEmpty())
+            return;
+    }
+    const int pluginState = gDownloadUpdateThread.mPluginUpdate.state;
+    if ((pluginState == UpdateInfo::kAvailable || pluginState == UpdateInfo::kDownloaded) && !isDialogVisible() &&
+        !gbUpdatePromptShown)
+    {
+        gbUpdatePromptShown = true;
+        if (mpUpdateDialog != nullptr)
+            mpUpdateDialog->showUpdateAvailable();
+        else
+            writeLogAlways (gsLogText, "Plug-in update available");
+        mbUpdateCheckPending = false;
+        return;
+    }
+    if (!gDownloadUpdateThread.mCabUpdateList.isEmpty() && !isDialogVisible() && !gbMissingCabinetsShown &&
+        juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+    {
+        gbMissingCabinetsShown = true;
+        if (mpUpdateDialog != nullptr)
+            mpUpdateDialog->setVisible (false);
+        showDownloadMissingCabWindow();
+        mbUpdateCheckPending = false;
+        return;
+    }
+    if (mbUpdateCheckPending)
+    {
+        if (mpUpdateDialog != nullptr)
+            mpUpdateDialog->showNoUpdate();
+        else
+            writeLogAlways (gsLogText, "No update available");
+        mbUpdateCheckPending = false;
+    }
+}
+
+//==============================================================================
+void VendariaEditor::timerCallback()
+{
+    if (mpProcessor->miPendingCommand != 0)
+        showCommandWindow (mpProcessor->miPendingCommand);
+
+    if (mpPreviewDownloadThread != nullptr && mpPreviewDownloadThread->isThreadRunning() &&
+        mpPreviewDownloadThread->mdProgress.load() < 1.0 && miCurrentCabIndex == -1 && mpCabListBox != nullptr)
+        mpCabListBox->repaint();
+
+    // The worker loads its package while it still runs, so once it has ended
+    // a tried cabinet that is not the preview's failed (no reply, cut short or
+    // a package that did not load): it shows empty and can be tried again.
+    if (mpPreviewDownloadThread != nullptr && !mpPreviewDownloadThread->isThreadRunning() &&
+        mpPreviewDownloadThread->mdProgress.load() > 0.0 && msTriedCabName.isNotEmpty() &&
+        !isTryFinished (msTriedCabName))
+    {
+        mpPreviewDownloadThread->mdProgress = 0.0;
+        if (mpDownloadButton != nullptr)
+            mpDownloadButton->updateFrame();
+        if (mpCabListBox != nullptr)
+            mpCabListBox->repaint();
+    }
+
+    showNextCabinetNotice();
+
+    if (mpSubVendariaEditor != nullptr)
+        mpSubVendariaEditor->syncWithParameters();
+}
+
+void VendariaEditor::showNextCabinetNotice()
+{
+    if (mbNoticeWindowShown || isDialogVisible() || mpProcessor->miPendingCommand != 0)
+        return;
+    auto window = SimulationInterface::makeNextCabinetNoticeWindow (*mpProcessor, "Close");
+    if (window == nullptr)
+        return;
+    showDialog (std::move (window), kWindowCabinetNotice);
+    mbNoticeWindowShown = true;
+}
+
+//==============================================================================
+bool VendariaEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto mods = key.getModifiers();
+    const auto c = key.getTextCharacter();
+    const bool allHeld = mods.isCtrlDown() && mods.isShiftDown() && mods.isAltDown();
+    const bool matches = ((c == 'l' || c == 'L') && allHeld) || key.getTextDescription() == "ctrl + shift + alt + L";
+    if (!matches)
+        return false;
+    if (!isDialogModal())
+        showDialog (PellamarLogWindow::createForPluginLog(), kWindowPlain);
+    return true;
+}
+
+bool VendariaEditor::keyStateChanged (bool, juce::Component*)
+{
+    return false;
+}
