@@ -8,8 +8,9 @@
 //                  for a host at 48 kHz / 128, 64 for 96 kHz / 64. "budget%"
 //                  is the block's share of its real-time duration, for one
 //                  stage of one channel.
-// stageLanes       the power amplifiers, equalisers or exciters of four channels
-//                  side by side in SSE lanes, per block; "budget%" per channel.
+// stageLanes       the power amplifiers, equalisers or exciters of four or
+//                  eight channels side by side in SIMD lanes, per block;
+//                  "budget%" per channel.
 // fullStrip        processBlock with 20 channels, Overload on and every stage
 //                  on; beside it the same with the stages off. "budget%" is
 //                  the share of one core.
@@ -44,6 +45,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -494,14 +496,19 @@ void stageAlone (benchmark::State& state, Stage stage, double rate, int block)
     processor.reset();
 }
 
-// The power amplifiers (or equalisers, or exciters) of channels 0 to 3 side
-// by side in SSE lanes, per block at the channel rate; "budget%" is per
-// channel, to set beside stageAlone.
+// The power amplifiers (or equalisers, or exciters) of channels 0 to 3 (or
+// 0 to 7) side by side in SIMD lanes, per block at the channel rate;
+// "budget%" is per channel, to set beside stageAlone.
 void stageLanes (benchmark::State& state, Stage stage, double rate, int block)
 {
-    constexpr int kLanes = 4;
-    auto processor =
-        bench::makePlayingProcessor (state, kLanes, rate, block, stripConfiguration (kLanes, stage, false));
+    constexpr int kMaxLanes = 8;
+    const int count = (int)state.range (0);
+    if (count < 1 || count > kMaxLanes)
+    {
+        state.SkipWithError ("1 to 8 lanes");
+        return;
+    }
+    auto processor = bench::makePlayingProcessor (state, count, rate, block, stripConfiguration (count, stage, false));
     if (processor == nullptr || !checkStage (state, *processor, stage))
         return;
     bench::ToneBlock tone (block);
@@ -513,14 +520,14 @@ void stageLanes (benchmark::State& state, Stage stage, double rate, int block)
 
     const int n = processor->miCrossfadeLength;
     constexpr int kSourceBlocks = 64;
-    std::vector<float> source ((size_t)(n * kSourceBlocks)), work ((size_t)(n * kLanes));
+    std::vector<float> source ((size_t)(n * kSourceBlocks)), work ((size_t)(n * count));
     SignalSource signal;
     signal.steady (source.data(), (int)source.size());
-    float* lanes[kLanes];
-    PowerAmpSimulation* powerAmps[kLanes];
-    SixBandEqualizer* equalizers[kLanes];
-    ExciterFilter* exciters[kLanes];
-    for (int k = 0; k < kLanes; ++k)
+    float* lanes[kMaxLanes];
+    PowerAmpSimulation* powerAmps[kMaxLanes];
+    SixBandEqualizer* equalizers[kMaxLanes];
+    ExciterFilter* exciters[kMaxLanes];
+    for (int k = 0; k < count; ++k)
     {
         lanes[k] = work.data() + (size_t)(k * n);
         powerAmps[k] = processor->mpPowerAmp[(size_t)k].get();
@@ -533,22 +540,22 @@ void stageLanes (benchmark::State& state, Stage stage, double rate, int block)
     const auto start = Clock::now();
     for (auto _ : state)
     {
-        for (int k = 0; k < kLanes; ++k)
+        for (int k = 0; k < count; ++k)
             std::memcpy (lanes[k], source.data() + (size_t)(((next + k) % kSourceBlocks) * n),
                          sizeof (float) * (size_t)n);
         next = (next + 1) % kSourceBlocks;
         if (stage == Stage::powerAmp)
-            PowerAmpSimulation::processLanes (powerAmps, lanes, kLanes, n);
+            PowerAmpSimulation::processLanes (powerAmps, lanes, count, n);
         else if (stage == Stage::equalizer)
-            SixBandEqualizer::processLanes (equalizers, lanes, kLanes, n);
+            SixBandEqualizer::processLanes (equalizers, lanes, count, n);
         else
-            ExciterFilter::processLanes (exciters, lanes, kLanes, n);
+            ExciterFilter::processLanes (exciters, lanes, count, n);
         benchmark::DoNotOptimize (work.data());
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     if (state.iterations() > 0)
-        state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / kLanes / (n / kChannelRate);
+        state.counters["budget%"] = 100.0 * elapsed.count() / (double)state.iterations() / count / (n / kChannelRate);
     processor.reset();
 }
 
@@ -564,6 +571,70 @@ void fullStrip (benchmark::State& state, Stage stages, double rate, int block)
 
     bench::timeProcessBlocks (state, *processor, rate, block, 8);
     processor.reset();
+}
+
+// Not timed: renders 20 channels with every stage and Overload on (48 kHz /
+// 128, a tone with loud and quiet stretches, every host block length from 1
+// to 128 in turn) and writes both sides' samples as raw floats to the file
+// VANDREL_STRIP_RENDER names, so that two builds' outputs can be compared
+// byte for byte. Skipped without it. Two processes plan the same transforms
+// only with the same FFT wisdom: VANDREL_STRIP_WISDOM names a wisdom file
+// that is used when it exists and written after the render when not.
+void fullStripRender (benchmark::State& state)
+{
+    const char* path = std::getenv ("VANDREL_STRIP_RENDER");
+    if (path == nullptr || *path == 0)
+    {
+        state.SkipWithError ("VANDREL_STRIP_RENDER names no file");
+        return;
+    }
+    bench::useTemporaryDataTree();
+    const char* wisdomPath = std::getenv ("VANDREL_STRIP_WISDOM");
+    const juce::File shared = wisdomPath != nullptr && *wisdomPath != 0 ? juce::File (wisdomPath) : juce::File();
+    const auto own = juce::File (std::getenv ("VANDREL_DATA_ROOT"))
+                         .getChildFile ("Pellamar")
+                         .getChildFile ("Vandrel Orbalune")
+                         .getChildFile ("fftw-wisdom.dat");
+    const bool seeded = shared != juce::File() && shared.existsAsFile();
+    if (seeded && !(own.getParentDirectory().createDirectory() && shared.copyFileTo (own)))
+    {
+        state.SkipWithError ("the wisdom file could not be copied");
+        return;
+    }
+    constexpr int kBlock = 128;
+    auto processor =
+        bench::makePlayingProcessor (state, 20, 48000.0, kBlock, stripConfiguration (20, Stage::all, true));
+    if (processor == nullptr || !checkStage (state, *processor, Stage::all))
+        return;
+
+    std::vector<float> out;
+    for (auto _ : state)
+    {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        for (int block = 0; block < 3000; ++block)
+        {
+            const int n = 1 + (block * 37) % kBlock;
+            const float level = (block / 200) % 2 == 0 ? 0.6f : 0.02f;
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+            for (int i = 0; i < n; ++i, phase += 0.031)
+                view.setSample (0, i, level * (float)std::sin (phase));
+            view.copyFrom (1, 0, view, 0, 0, n);
+            processor->processBlock (view, midi);
+            for (int i = 0; i < n; ++i)
+                for (int side = 0; side < 2; ++side)
+                    out.push_back (view.getSample (side, i));
+        }
+    }
+    std::FILE* file = std::fopen (path, "wb");
+    if (file == nullptr || std::fwrite (out.data(), sizeof (float), out.size(), file) != out.size())
+        state.SkipWithError ("the render could not be written");
+    if (file != nullptr)
+        std::fclose (file);
+    processor.reset();
+    if (shared != juce::File() && !seeded && !own.copyFileTo (shared))
+        state.SkipWithError ("the wisdom file could not be written");
 }
 
 // Steady signal, a loud burst, then silence through one stage (or the five)
@@ -667,9 +738,18 @@ VANDREL_STAGE_ALONE (compressor, Stage::compressor);
 VANDREL_STAGE_ALONE (reverb_cathedral, Stage::reverb);
 VANDREL_STAGE_ALONE (all_five, Stage::all);
 
-BENCHMARK_CAPTURE (stageLanes, power_amp_48k_128, Stage::powerAmp, 48000.0, 128)->Unit (benchmark::kNanosecond);
-BENCHMARK_CAPTURE (stageLanes, equalizer_48k_128, Stage::equalizer, 48000.0, 128)->Unit (benchmark::kNanosecond);
-BENCHMARK_CAPTURE (stageLanes, exciter_48k_128, Stage::exciter, 48000.0, 128)->Unit (benchmark::kNanosecond);
+BENCHMARK_CAPTURE (stageLanes, power_amp_48k_128, Stage::powerAmp, 48000.0, 128)
+    ->Arg (4)
+    ->Arg (8)
+    ->Unit (benchmark::kNanosecond);
+BENCHMARK_CAPTURE (stageLanes, equalizer_48k_128, Stage::equalizer, 48000.0, 128)
+    ->Arg (4)
+    ->Arg (8)
+    ->Unit (benchmark::kNanosecond);
+BENCHMARK_CAPTURE (stageLanes, exciter_48k_128, Stage::exciter, 48000.0, 128)
+    ->Arg (4)
+    ->Arg (8)
+    ->Unit (benchmark::kNanosecond);
 
 BENCHMARK_CAPTURE (fullStrip, overload_48k_128, Stage::all, 48000.0, 128)->Arg (20)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullStrip, overload_96k_64, Stage::all, 96000.0, 64)->Arg (20)->Unit (benchmark::kMicrosecond);
@@ -679,6 +759,8 @@ BENCHMARK_CAPTURE (fullStrip, overload_stages_off_48k_128, Stage::none, 48000.0,
 BENCHMARK_CAPTURE (fullStrip, overload_stages_off_96k_64, Stage::none, 96000.0, 64)
     ->Arg (20)
     ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (fullStripRender)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 #define VANDREL_SILENCE_AFTER_BURST(name, stage)                                                                       \
     BENCHMARK_CAPTURE (silenceAfterBurst, name##_48k_128_flush, stage, 48000.0, 128, true)                             \

@@ -84,8 +84,8 @@ void ChannelMixer::process (juce::AudioBuffer<float>& buffer, int numSamples)
     }
     const int mixed = juce::jlimit (0, kMaxChannels, p.miMixedChannelCount);
 
-    // Up to four channels run as a group (their power amplifiers, equalisers
-    // and exciters side by side in SSE lanes), each in its own lane buffer;
+    // Up to eight channels run as a group (their power amplifiers, equalisers
+    // and exciters side by side in SIMD lanes), each in its own lane buffer;
     // without the lane buffers, or with lanes off, one at a time in the work
     // buffer. Either way each channel gives the same samples, and the
     // channels are mixed in order, so the sum is the same.

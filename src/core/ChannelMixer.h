@@ -49,7 +49,7 @@ public:
     static bool isPowerAmpOn (float powerAmpValue) noexcept { return powerAmpValue > 0.5f; }
 
     // The channels run side by side, at most.
-    static constexpr int kLanes = 4;
+    static constexpr int kLanes = 8;
 
 private:
     // Levels, pans and fades channel c's processed block (channel own of

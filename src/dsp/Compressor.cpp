@@ -142,14 +142,19 @@ void Compressor::process (float* samples, int numSamples)
     const float threshold = mfThreshold, inverseThreshold = mfInverseThreshold;
     const float previousThreshold = mfPreviousThreshold, previousInverseThreshold = mfPreviousInverseThreshold;
     const float envelopeCoef = mfEnvelopeCoef, attackCoef = mfAttackCoef, releaseCoef = mfReleaseCoef;
+    const float powerKeep = 1.0f - envelopeCoef;
+    const float attackTake = 1.0f - attackCoef, releaseTake = 1.0f - releaseCoef;
     float power = mfEnvelopePower, envelope = mfEnvelope, gain = mfCurrentGain;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        power = envelopeCoef * x * x + (1.0f - envelopeCoef) * power;
-        const float a = envelope < power ? attackCoef : releaseCoef;
-        envelope = (1.0f - a) * power + a * envelope;
+        power = envelopeCoef * x * x + powerKeep * power;
+        // Both weights picked by one comparison: 1 - a is formed once per block.
+        const bool rising = envelope < power;
+        const float a = rising ? attackCoef : releaseCoef;
+        const float take = rising ? attackTake : releaseTake;
+        envelope = take * power + a * envelope;
         const float e = envelope;
 
         gain = 1.0f;
@@ -166,7 +171,7 @@ void Compressor::process (float* samples, int numSamples)
             }
         }
         else if (!(threshold > e))
-            gain = std::pow (e * inverseThreshold, exponent);
+            gain = exponent == 0.0f ? 1.0f : std::pow (e * inverseThreshold, exponent); // x^0 is 1 for every x
 
         const float wet = gain * x;
 

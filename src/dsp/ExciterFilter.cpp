@@ -155,6 +155,15 @@ void ExciterFilter::processLanes (ExciterFilter* const exciters[], float* const 
     if (exciters == nullptr || samples == nullptr || numSamples < 1)
         return;
 
+    // A larger group runs as groups of four.
+    if (count > StageLanes::kLanes)
+    {
+        processLanes (exciters, samples, StageLanes::kLanes, numSamples);
+        processLanes (exciters + StageLanes::kLanes, samples + StageLanes::kLanes, count - StageLanes::kLanes,
+                      numSamples);
+        return;
+    }
+
     // The settled exciters go into lanes; the rest run on their own.
     ExciterFilter* lane[StageLanes::kLanes] = {};
     float* io[StageLanes::kLanes] = {};

@@ -24,10 +24,11 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
-    // Up to four exciters' blocks at once, each exactly as its own process
+    // Up to eight exciters' blocks at once, each exactly as its own process
     // would give it: the settled ones (on, gains not ramping, not switching)
-    // run side by side in the lanes of SSE registers, any other through its
-    // own process. count is 1 to 4; a null exciter or buffer is skipped.
+    // run side by side in the lanes of SSE registers (four at a time), any
+    // other through its own process. count is 1 to 8; a null exciter or
+    // buffer is skipped.
     static void processLanes (ExciterFilter* const exciters[], float* const samples[], int count, int numSamples);
     // Whether the next block is on with steady gains and no switch.
     bool isSettled() const

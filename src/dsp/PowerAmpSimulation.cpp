@@ -1,6 +1,7 @@
 #include "dsp/PowerAmpSimulation.h"
 
 #include "core/RelaxedFloat.h"
+#include "core/SharedHelpers.h"
 #include "dsp/AnalogBiquad.h"
 #include "dsp/ChannelHost.h"
 #include "dsp/StageLanes.h"
@@ -21,7 +22,7 @@ enum RampNumber : int
     kRampFeedback = 4,
 };
 
-constexpr float kFlush = 1e-15f;
+constexpr float kFlush = PowerAmpSimulation::kFlushLevel;
 
 float volumeGainOfValue (float value)
 {
@@ -438,11 +439,6 @@ void PowerAmpSimulation::process (float* samples, int numSamples)
 
 namespace
 {
-inline __m128 lanesOf (const float (&values)[4])
-{
-    return _mm_loadu_ps (values);
-}
-
 inline __m128 absOf (__m128 v)
 {
     return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
@@ -543,17 +539,16 @@ void PowerAmpSimulation::processLanes (PowerAmpSimulation* const stages[], float
         return;
 
     // The settled stages go into lanes; the rest run on their own.
-    PowerAmpSimulation* lane[StageLanes::kLanes] = {};
-    float* io[StageLanes::kLanes] = {};
+    PowerAmpSimulation* lane[StageLanes::kWideLanes] = {};
+    float* io[StageLanes::kWideLanes] = {};
     const int used = StageLanes::sortIntoLanes (stages, samples, count, numSamples, lane, io);
     if (used == 0)
         return;
 
     // Each lane's constants exactly as runSamples<false> forms them; a lane
     // beyond the stages repeats the first stage and writes to scratch only.
-    constexpr int kRows = 32;
-    float v[kRows][4];
-    for (int k = 0; k < 4; ++k)
+    LaneRows v;
+    for (int k = 0; k < StageLanes::kWideLanes; ++k)
     {
         const PowerAmpSimulation& a = *lane[k < used ? k : 0];
         const float t = a.mfSamplePeriod;
@@ -563,99 +558,103 @@ void PowerAmpSimulation::processLanes (PowerAmpSimulation* const stages[], float
         const float attack = a.mfAttackCoef, release = a.mfReleaseCoef;
         const float attackKeep = 1.0f - a.mfAttackCoef, releaseKeep = 1.0f - a.mfReleaseCoef;
         const float enabled = a.mTube.c3 != 1.0f ? 1.0f : 0.0f;
-        const float row[kRows] = {f.inputGain,
-                                  f.outputGain,
-                                  f.feedback,
-                                  f.halfRate,
-                                  f.halfDecay,
-                                  f.fullRate,
-                                  f.fullDecay,
-                                  a.mfEnvelopeCoef,
-                                  1.0f - a.mfEnvelopeCoef,
-                                  attack,
-                                  attackKeep,
-                                  release,
-                                  releaseKeep,
-                                  -8.0f * attack,
-                                  -8.0f * attackKeep,
-                                  -8.0f * release,
-                                  -8.0f * releaseKeep,
-                                  a.mfSagThreshold,
-                                  8.0f * a.mfSagThreshold,
-                                  enabled,
-                                  a.mFilter[0],
-                                  a.mFilter[1],
-                                  a.mFilter[2],
-                                  a.mFilter[3],
-                                  a.mFilter[4],
-                                  a.mfState,
-                                  a.mfPreviousInput,
-                                  a.mfEnvelopePower,
-                                  a.mfEnvelope,
-                                  a.mfBias,
-                                  a.mFilterState[0],
-                                  a.mFilterState[1]};
-        for (int r = 0; r < kRows; ++r)
+        const float row[kLaneRows] = {f.inputGain,
+                                      f.outputGain,
+                                      f.feedback,
+                                      f.halfRate,
+                                      f.halfDecay,
+                                      f.fullRate,
+                                      f.fullDecay,
+                                      a.mfEnvelopeCoef,
+                                      1.0f - a.mfEnvelopeCoef,
+                                      attack,
+                                      attackKeep,
+                                      release,
+                                      releaseKeep,
+                                      -8.0f * attack,
+                                      -8.0f * attackKeep,
+                                      -8.0f * release,
+                                      -8.0f * releaseKeep,
+                                      a.mfSagThreshold,
+                                      8.0f * a.mfSagThreshold,
+                                      enabled,
+                                      a.mFilter[0],
+                                      a.mFilter[1],
+                                      a.mFilter[2],
+                                      a.mFilter[3],
+                                      a.mFilter[4],
+                                      a.mfState,
+                                      a.mfPreviousInput,
+                                      a.mfEnvelopePower,
+                                      a.mfEnvelope,
+                                      a.mfBias,
+                                      a.mFilterState[0],
+                                      a.mFilterState[1]};
+        for (int r = 0; r < kLaneRows; ++r)
             v[r][k] = row[r];
     }
+    if (used > StageLanes::kLanes && gbAvxAvailable)
+        runEightLanes (v, io, used, numSamples);
+    else
+        for (int first = 0; first < used; first += StageLanes::kLanes)
+            runFourLanes (v, first, io + first, std::min (StageLanes::kLanes, used - first), numSamples);
+
+    for (int k = 0; k < used; ++k)
+    {
+        PowerAmpSimulation& a = *lane[k];
+        a.mfState = v[kLaneFirstState][k];
+        a.mfPreviousInput = v[kLaneFirstState + 1][k];
+        a.mfEnvelopePower = v[kLaneFirstState + 2][k];
+        a.mfEnvelope = v[kLaneFirstState + 3][k];
+        a.mfBias = v[kLaneFirstState + 4][k];
+        a.mFilterState[0] = v[kLaneFirstState + 5][k];
+        a.mFilterState[1] = v[kLaneFirstState + 6][k];
+        a.miRampIndex = (a.miRampIndex + numSamples) % kRampLength;
+        a.mbSwitching = false;
+    }
+}
+
+void PowerAmpSimulation::runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples)
+{
     PowerAmpLanes st{};
-    __m128* const fields[kRows] = {&st.inputGain,
-                                   &st.outputGain,
-                                   &st.feedback,
-                                   &st.halfRate,
-                                   &st.halfDecay,
-                                   &st.fullRate,
-                                   &st.fullDecay,
-                                   &st.envelopeCoef,
-                                   &st.envelopeKeep,
-                                   &st.attack,
-                                   &st.attackKeep,
-                                   &st.release,
-                                   &st.releaseKeep,
-                                   &st.attack8,
-                                   &st.attackKeep8,
-                                   &st.release8,
-                                   &st.releaseKeep8,
-                                   &st.sagThreshold,
-                                   &st.sagThreshold8,
-                                   &st.sagEnabled,
-                                   &st.c0,
-                                   &st.c1,
-                                   &st.c2,
-                                   &st.c3,
-                                   &st.c4,
-                                   &st.y,
-                                   &st.previousInput,
-                                   &st.power,
-                                   &st.envelope,
-                                   &st.bias,
-                                   &st.s0,
-                                   &st.s1};
-    for (int r = 0; r < kRows; ++r)
-        *fields[r] = lanesOf (v[r]);
+    __m128* const fields[kLaneRows] = {&st.inputGain,
+                                       &st.outputGain,
+                                       &st.feedback,
+                                       &st.halfRate,
+                                       &st.halfDecay,
+                                       &st.fullRate,
+                                       &st.fullDecay,
+                                       &st.envelopeCoef,
+                                       &st.envelopeKeep,
+                                       &st.attack,
+                                       &st.attackKeep,
+                                       &st.release,
+                                       &st.releaseKeep,
+                                       &st.attack8,
+                                       &st.attackKeep8,
+                                       &st.release8,
+                                       &st.releaseKeep8,
+                                       &st.sagThreshold,
+                                       &st.sagThreshold8,
+                                       &st.sagEnabled,
+                                       &st.c0,
+                                       &st.c1,
+                                       &st.c2,
+                                       &st.c3,
+                                       &st.c4,
+                                       &st.y,
+                                       &st.previousInput,
+                                       &st.power,
+                                       &st.envelope,
+                                       &st.bias,
+                                       &st.s0,
+                                       &st.s1};
+    for (int r = 0; r < kLaneRows; ++r)
+        *fields[r] = _mm_loadu_ps (rows[r] + first);
     st.sagEnabled = _mm_cmpneq_ps (st.sagEnabled, _mm_setzero_ps());
 
     StageLanes::runInLanes (io, used, numSamples, [&st] (__m128 x) { return st.step (x); });
 
-    float y[4], previous[4], power[4], envelope[4], bias[4], s0[4], s1[4];
-    _mm_storeu_ps (y, st.y);
-    _mm_storeu_ps (previous, st.previousInput);
-    _mm_storeu_ps (power, st.power);
-    _mm_storeu_ps (envelope, st.envelope);
-    _mm_storeu_ps (bias, st.bias);
-    _mm_storeu_ps (s0, st.s0);
-    _mm_storeu_ps (s1, st.s1);
-    for (int k = 0; k < used; ++k)
-    {
-        PowerAmpSimulation& a = *lane[k];
-        a.mfState = y[k];
-        a.mfPreviousInput = previous[k];
-        a.mfEnvelopePower = power[k];
-        a.mfEnvelope = envelope[k];
-        a.mfBias = bias[k];
-        a.mFilterState[0] = s0[k];
-        a.mFilterState[1] = s1[k];
-        a.miRampIndex = (a.miRampIndex + numSamples) % kRampLength;
-        a.mbSwitching = false;
-    }
+    for (int r = kLaneFirstState; r < kLaneRows; ++r)
+        _mm_storeu_ps (rows[r] + first, *fields[r]);
 }

@@ -26,12 +26,15 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
-    // Up to four stages' blocks at once, each exactly as its own process
+    // Up to eight stages' blocks at once, each exactly as its own process
     // would give it: the settled stages (on, no ramp or filter crossfade
-    // moving, not switching) run side by side in the lanes of SSE registers,
-    // any other through its own process. count is 1 to 4; a null stage or
-    // buffer is skipped.
+    // moving, not switching) run side by side in the lanes of AVX registers
+    // where the processor has AVX and more than four are settled, else of SSE
+    // registers four at a time; any other through its own process. count is
+    // 1 to 8; a null stage or buffer is skipped.
     static void processLanes (PowerAmpSimulation* const stages[], float* const samples[], int count, int numSamples);
+    // Loop values below it are flushed to 0.
+    static constexpr float kFlushLevel = 1e-15f;
 
     void recompute (bool immediate);
     // Moves the value read at position to `to` in exactly 512 samples (all
@@ -79,6 +82,16 @@ public:
     bool isSettled() const { return mbOn && !mbSwitching && miRampSamplesLeft == 0 && miFilterFade == 0; }
 
 private:
+    // The lanes' values, one row per value and one column per lane: the
+    // constants, then from kLaneFirstState on the running state.
+    static constexpr int kLaneRows = 32, kLaneFirstState = 25;
+    using LaneRows = float[kLaneRows][8];
+    // Runs lanes first .. first + used - 1 (used 1 to 4) in SSE registers.
+    static void runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples);
+    // Runs lanes 0 .. used - 1 (used up to 8) in AVX registers; only where
+    // the processor has AVX.
+    static void runEightLanes (LaneRows& rows, float* const io[], int used, int numSamples);
+
     // Samples from to to - 1 of a block; kMoving reads the ramp rings and
     // runs the filter crossfade, otherwise the targets hold.
     template <bool kMoving>

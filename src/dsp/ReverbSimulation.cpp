@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -296,15 +297,27 @@ struct ReverbSimulation::Network
         r.mfOddWetDue = oddWetDue;
     }
 
-    // The first sample of a pair: the network step of the pair needs only
-    // this sample and the odd-branch sum of the previous pairs. Inlined into
-    // the block loop, so that the states stay in registers.
+    // The first sample of a pair alone (a block that ends mid-pair).
     [[gnu::always_inline]] float even (float x0)
+    {
+        const float y = step (x0, decimatorOddOut);
+        // The sixth newest output before this one, the even branch's centre tap.
+        const float late = interpolator.back (5);
+        interpolator.push (y);
+        oddWetDue = interpolator.twelveTapSum (r.mfHalfBandTaps + 1);
+        return halfWetGain * late + x0 * dryGain;
+    }
+
+    // The network step of a pair's even sample x0: it needs only this sample
+    // and the odd-branch sum of the previous pairs. Inlined into the block
+    // loops, so that the states stay in registers. The comb lines and the
+    // allpass; their output.
+    [[gnu::always_inline]] float step (float x0, float previousOddOut)
     {
         const int w = writeIndex;
         decimatorEven[decimatorIndex] = x0;
         decimatorIndex = decimatorIndex == 6 ? 0 : decimatorIndex + 1;
-        const float u = 0.5f * decimatorEven[decimatorIndex] + decimatorOddOut;
+        const float u = 0.5f * decimatorEven[decimatorIndex] + previousOddOut;
 
         float sum = 0.0f;
 #pragma GCC unroll 6
@@ -324,15 +337,8 @@ struct ReverbSimulation::Network
         const float a = allpass[(w + r.miAllpassLength) & kLineMask];
         const float written = subnormalOrNanFlushed (a * r.mfAllpassGain + sum);
         allpass[w] = written;
-        const float y = (a - r.mfAllpassGain * written) * 0.1666f * 2.0f;
-
-        // The sixth newest output before this one, the even branch's centre tap.
-        const float late = interpolator.back (5);
-        interpolator.push (y);
-        oddWetDue = interpolator.twelveTapSum (r.mfHalfBandTaps + 1);
-
         writeIndex = w == 0 ? kLineMask : w - 1;
-        return halfWetGain * late + x0 * dryGain;
+        return (a - r.mfAllpassGain * written) * 0.1666f * 2.0f;
     }
 
     [[gnu::always_inline]] float odd (float x1)
@@ -341,7 +347,99 @@ struct ReverbSimulation::Network
         decimatorOddOut = decimatorOdd.twelveTapSum (r.mfHalfBandTaps + 1);
         return x1 * dryGain + wetGain * oddWetDue;
     }
+
+    // Whole pairs x[0], x[1] .. x[2 count - 2], x[2 count - 1] (count 1 to
+    // kPairs), their wet samples into wet: the arithmetic of even() and odd()
+    // in turn, with the half-band sums, which do not feed the network steps,
+    // done four outputs at a time before and after them.
+    static constexpr int kPairs = 64;
+    void pairs (const float* x, int count, float* wet)
+    {
+        const float* taps = r.mfHalfBandTaps + 1;
+        // The last eleven odd inputs and network outputs before these pairs,
+        // oldest first, then one per pair.
+        float odd[11 + kPairs], y[11 + kPairs];
+        for (int k = 0; k < 11; ++k)
+        {
+            odd[k] = decimatorOdd.back (10 - k);
+            y[k] = interpolator.back (10 - k);
+        }
+        for (int p = 0; p < count; ++p)
+            odd[11 + p] = x[2 * p + 1];
+
+        float oddOut[kPairs], wetDue[kPairs];
+        twelveTapSums (taps, odd, count, oddOut);
+        float previousOddOut = decimatorOddOut;
+        for (int p = 0; p < count; ++p)
+        {
+            y[11 + p] = step (x[2 * p], previousOddOut);
+            previousOddOut = oddOut[p];
+        }
+        twelveTapSums (taps, y, count, wetDue);
+
+        for (int p = 0; p < count; ++p)
+        {
+            // y[5 + p]: the sixth newest output before pair p's.
+            wet[2 * p] = halfWetGain * y[5 + p] + x[2 * p] * dryGain;
+            wet[2 * p + 1] = x[2 * p + 1] * dryGain + wetGain * wetDue[p];
+            decimatorOdd.push (odd[11 + p]);
+            interpolator.push (y[11 + p]);
+        }
+        decimatorOddOut = oddOut[count - 1];
+        oddWetDue = wetDue[count - 1];
+    }
+
+    // out[p]: the twelve-tap sum over in[p] .. in[p + 11], oldest first and in
+    // WindowRing::twelveTapSum's order; four outputs at a time in SSE lanes.
+    static void twelveTapSums (const float* taps, const float* in, int count, float* out)
+    {
+        int p = 0;
+        for (; p + 4 <= count; p += 4)
+        {
+            __m128 sum = _mm_setzero_ps();
+#pragma GCC unroll 12
+            for (int j = 0; j < 12; ++j)
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (taps[j]), _mm_loadu_ps (in + p + j)));
+            _mm_storeu_ps (out + p, sum);
+        }
+        for (; p < count; ++p)
+        {
+            float sum = 0.0f;
+#pragma GCC unroll 12
+            for (int j = 0; j < 12; ++j)
+                sum += taps[j] * in[p + j];
+            out[p] = sum;
+        }
+    }
 };
+
+void ReverbSimulation::prefetchLines (int steps) const
+{
+    // The lines of twenty channels do not stay in the core's own cache from
+    // one block to the next, and a step's reads and writes are too far apart
+    // for the processor to run many steps ahead: ask for every cache line the
+    // block's steps will touch at once. Reading ahead changes no sample.
+    constexpr int kPerCacheLine = 16;
+    const int w = miWriteIndex;
+    auto ask = [steps] (const float* line, int newest, int forWrite)
+    {
+        for (int j = 0; j < steps + kPerCacheLine; j += kPerCacheLine)
+        {
+            const float* at = line + ((newest - j) & kLineMask);
+            if (forWrite != 0)
+                __builtin_prefetch (at, 1);
+            else
+                __builtin_prefetch (at, 0);
+        }
+    };
+    for (int k = 0; k < kNumCombLines; ++k)
+    {
+        ask (mDelayMemory[k], w + miLineLength[k] + 1, 0);
+        ask (mDelayMemory[k], w, 1);
+    }
+    ask (mDelayMemory[kNumCombLines], w + miAllpassLength, 0);
+    ask (mDelayMemory[kNumCombLines], w, 1);
+}
 
 void ReverbSimulation::process (float* samples, int numSamples)
 {
@@ -364,6 +462,7 @@ void ReverbSimulation::process (float* samples, int numSamples)
         }
     };
 
+    prefetchLines ((numSamples + 2) / 2);
     Network network (*this);
     int i = 0;
     if (mbOddSampleDue)
@@ -371,13 +470,14 @@ void ReverbSimulation::process (float* samples, int numSamples)
         put (0, samples[0], network.odd (samples[0]));
         i = 1;
     }
-    for (; i + 1 < numSamples; i += 2)
+    float wet[2 * Network::kPairs];
+    while (i + 1 < numSamples)
     {
-        const float x0 = samples[i], x1 = samples[i + 1];
-        const float wet0 = network.even (x0);
-        const float wet1 = network.odd (x1);
-        put (i, x0, wet0);
-        put (i + 1, x1, wet1);
+        const int count = std::min (Network::kPairs, (numSamples - i) / 2);
+        network.pairs (samples + i, count, wet);
+        for (int j = 0; j < 2 * count; ++j)
+            put (i + j, samples[i + j], wet[j]);
+        i += 2 * count;
     }
     if (i < numSamples)
         put (i, samples[i], network.even (samples[i]));

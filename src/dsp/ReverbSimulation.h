@@ -44,7 +44,10 @@ public:
     int miMaxBlockSize = 0;
 
     // Six comb lines and the allpass line, all written at one shared position.
-    float mDelayMemory[kNumCombLines + 1][kLineSize];
+    // The lines lie one cache line more than their size apart, so that the
+    // seven writes of a step fall in different sets of the core's cache.
+    static constexpr int kLineStride = kLineSize + 16;
+    float mDelayMemory[kNumCombLines + 1][kLineStride];
     int miLineLength[kNumCombLines] = {};
     float mfLineFeedback[kNumCombLines] = {};
     float mfLineDamping[kNumCombLines] = {};
@@ -76,5 +79,6 @@ private:
     struct Network;
 
     float readValue (int descriptor) const;
+    void prefetchLines (int steps) const;
     void loadTaps();
 };

@@ -1,6 +1,7 @@
 #include "dsp/SixBandEqualizer.h"
 
 #include "core/RelaxedFloat.h"
+#include "core/SharedHelpers.h"
 #include "dsp/AnalogBiquad.h"
 #include "dsp/ChannelHost.h"
 #include "dsp/StageLanes.h"
@@ -516,44 +517,56 @@ void SixBandEqualizer::processLanes (SixBandEqualizer* const equalizers[], float
         return;
 
     // The settled equalisers go into lanes; the rest run on their own.
-    SixBandEqualizer* lane[StageLanes::kLanes] = {};
-    float* io[StageLanes::kLanes] = {};
+    SixBandEqualizer* lane[StageLanes::kWideLanes] = {};
+    float* io[StageLanes::kWideLanes] = {};
     const int used = StageLanes::sortIntoLanes (equalizers, samples, count, numSamples, lane, io);
     if (used == 0)
         return;
 
     // A lane beyond the equalisers repeats the first one and writes to scratch only.
-    EqualizerLanes st;
+    LaneRows rows;
     for (int b = 0; b < kNumEqBands; ++b)
-    {
-        float c[5][4], s1[4], s2[4];
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < StageLanes::kWideLanes; ++k)
         {
             SixBandEqualizer& e = *lane[k < used ? k : 0];
             clearIfNotFinite (e.mState1[b], e.mState2[b]);
             clearIfNotFinite (e.mNewState1[b], e.mNewState2[b]);
             for (int j = 0; j < 5; ++j)
-                c[j][k] = e.mCoef[b][j];
-            s1[k] = e.mState1[b];
-            s2[k] = e.mState2[b];
+                rows.coef[b][j][k] = e.mCoef[b][j];
+            rows.s1[b][k] = e.mState1[b];
+            rows.s2[b][k] = e.mState2[b];
         }
+
+    if (used > StageLanes::kLanes && gbAvxAvailable)
+        runEightLanes (rows, io, used, numSamples);
+    else
+        for (int first = 0; first < used; first += StageLanes::kLanes)
+            runFourLanes (rows, first, io + first, std::min (StageLanes::kLanes, used - first), numSamples);
+
+    for (int b = 0; b < kNumEqBands; ++b)
+        for (int k = 0; k < used; ++k)
+        {
+            lane[k]->mState1[b] = rows.s1[b][k];
+            lane[k]->mState2[b] = rows.s2[b][k];
+        }
+}
+
+void SixBandEqualizer::runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples)
+{
+    EqualizerLanes st;
+    for (int b = 0; b < kNumEqBands; ++b)
+    {
         for (int j = 0; j < 5; ++j)
-            st.coef[b][j] = _mm_loadu_ps (c[j]);
-        st.s1[b] = _mm_loadu_ps (s1);
-        st.s2[b] = _mm_loadu_ps (s2);
+            st.coef[b][j] = _mm_loadu_ps (rows.coef[b][j] + first);
+        st.s1[b] = _mm_loadu_ps (rows.s1[b] + first);
+        st.s2[b] = _mm_loadu_ps (rows.s2[b] + first);
     }
 
     StageLanes::runInLanes (io, used, numSamples, [&st] (__m128 x) { return st.step (x); });
 
     for (int b = 0; b < kNumEqBands; ++b)
     {
-        float s1[4], s2[4];
-        _mm_storeu_ps (s1, st.s1[b]);
-        _mm_storeu_ps (s2, st.s2[b]);
-        for (int k = 0; k < used; ++k)
-        {
-            lane[k]->mState1[b] = s1[k];
-            lane[k]->mState2[b] = s2[k];
-        }
+        _mm_storeu_ps (rows.s1[b] + first, st.s1[b]);
+        _mm_storeu_ps (rows.s2[b] + first, st.s2[b]);
     }
 }

@@ -30,11 +30,12 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
-    // Up to four equalisers' blocks at once, each exactly as its own process
+    // Up to eight equalisers' blocks at once, each exactly as its own process
     // would give it: the settled ones (on, every band on with no redesign
-    // waiting, nothing switching) run side by side in the lanes of SSE
-    // registers, any other through its own process. count is 1 to 4; a null
-    // equaliser or buffer is skipped.
+    // waiting, nothing switching) run side by side in the lanes of AVX
+    // registers where the processor has AVX and more than four are settled,
+    // else of SSE registers four at a time; any other through its own
+    // process. count is 1 to 8; a null equaliser or buffer is skipped.
     static void processLanes (SixBandEqualizer* const equalizers[], float* const samples[], int count, int numSamples);
 
     // Applies a mode's band frequencies, shapes, Qs and (guitar, bass) band
@@ -82,6 +83,18 @@ public:
     bool isSettled() const;
 
 private:
+    // The lanes' filters and states, one column per lane.
+    struct LaneRows
+    {
+        float coef[kNumEqBands][5][8];
+        float s1[kNumEqBands][8], s2[kNumEqBands][8];
+    };
+    // Runs lanes first .. first + used - 1 (used 1 to 4) in SSE registers.
+    static void runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples);
+    // Runs lanes 0 .. used - 1 (used up to 8) in AVX registers; only where
+    // the processor has AVX.
+    static void runEightLanes (LaneRows& rows, float* const io[], int used, int numSamples);
+
     // A block with every band on and settled and the stage not switching.
     void processSteady (float* samples, int numSamples);
     // Flips the band's switch; toggled back before a block, no crossfade is due.

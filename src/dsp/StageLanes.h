@@ -1,23 +1,26 @@
-// Sorting up to four channels' stages for a run side by side in SSE lanes:
+// Sorting a group of channels' stages for a run side by side in SIMD lanes:
 // the settled ones (no ramp, fade or switch moving) go into lanes, every
 // other one runs on its own at once.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <xmmintrin.h>
 
 namespace StageLanes
 {
-constexpr int kLanes = 4;
+constexpr int kLanes = 4;     // an SSE register's
+constexpr int kWideLanes = 8; // an AVX register's, and the largest group
 
-// Fills lane and io with the settled stages and their samples and returns
-// how many there are; 0 when fewer than two are settled (a lone settled stage
-// has then run on its own as well). Null stages or samples are skipped.
-template <typename Stage>
-int sortIntoLanes (Stage* const stages[], float* const samples[], int count, int numSamples, Stage* lane[kLanes],
-                   float* io[kLanes])
+// Fills lane and io (up to N of each) with the settled stages and their
+// samples and returns how many there are; 0 when fewer than two are settled
+// (a lone settled stage has then run on its own as well). Null stages or
+// samples are skipped.
+template <typename Stage, std::size_t N>
+int sortIntoLanes (Stage* const stages[], float* const samples[], int count, int numSamples, Stage* (&lane)[N],
+                   float* (&io)[N])
 {
-    count = std::clamp (count, 0, kLanes);
+    count = std::clamp (count, 0, (int)N);
     int used = 0;
     for (int k = 0; k < count; ++k)
     {

@@ -298,6 +298,49 @@ TEST (Compressor, SwitchingCrossfadesOverOneBlock)
     EXPECT_EQ (switched.comp.mfEnvelope, envelope) << "off: the envelope is kept";
 }
 
+TEST (Compressor, BlocksOfAnyLengthGiveTheSameOutputAndState)
+{
+    // Any split of a signal into blocks gives the samples and the state of
+    // one sample at a time, bit for bit, above and below the threshold, at
+    // 1:1 (where the curve is flat and no power is taken) and at high ratios.
+    struct Case
+    {
+        const char* what;
+        float threshold;
+        int ratioStep;
+    };
+    const Case cases[] = {{"4:1, -30 dB", 33.0f / 63.0f, 30},
+                          {"20:1, -50 dB", 13.0f / 63.0f, 127},
+                          {"1:1, -40 dB", 23.0f / 63.0f, 0},
+                          {"4:1, above every peak", 1.0f, 30}};
+    auto input = TestSignals::randomSignal (3000, 5u, 0.8f);
+    for (size_t i = 1000; i < 2000; ++i)
+        input[i] *= 0.01f; // a quiet stretch: the envelope releases below the threshold
+    for (const auto& c : cases)
+    {
+        CompressorFixture one (c.threshold, c.ratioStep, 20, 40, 6.0f / 63.0f);
+        auto single = input;
+        one.run (single, 1);
+        for (int block : {2, 63, 64, 65, 128, 129, 500, 3000})
+        {
+            CompressorFixture other (c.threshold, c.ratioStep, 20, 40, 6.0f / 63.0f);
+            auto x = input;
+            other.run (x, block);
+            EXPECT_EQ (x, single) << c.what << ", blocks of " << block;
+            EXPECT_EQ (other.comp.mfEnvelope, one.comp.mfEnvelope) << c.what << ", blocks of " << block;
+            EXPECT_EQ (other.comp.mfEnvelopePower, one.comp.mfEnvelopePower) << c.what << ", blocks of " << block;
+            EXPECT_EQ (other.comp.getCurrentGain(), one.comp.getCurrentGain()) << c.what << ", blocks of " << block;
+        }
+        if (c.ratioStep == 0)
+        {
+            // 1:1: every gain is exactly 1, only the make-up applies.
+            const float makeUp = one.comp.mfMakeUp;
+            for (size_t i = 0; i < input.size(); ++i)
+                ASSERT_EQ (single[i], input[i] * makeUp) << c.what << ", sample " << i;
+        }
+    }
+}
+
 TEST (Compressor, OffByDefaultLeavesSamplesUntouched)
 {
     std::array<RelaxedFloat, kNumDescriptors> values{};

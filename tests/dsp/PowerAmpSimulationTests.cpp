@@ -7,6 +7,7 @@
 #include "dsp/AnalogBiquad.h"
 #include "dsp/PowerAmpSimulation.h"
 #include "support/AllocationGuard.h"
+#include "support/ScopedSseLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -612,19 +613,34 @@ std::vector<float> burstThenSilence (int n, double frequency, double amplitude, 
 }
 } // namespace
 
-// Up to four stages in lanes give, bit for bit, what each gives on its own,
-// while other stages of the group ramp, crossfade their filter or switch.
+// Up to eight stages in lanes give, bit for bit, what each gives on its own,
+// while other stages of the group ramp, crossfade their filter or switch:
+// four-wide (two groups of four beyond four stages) and, where the processor
+// has it, eight-wide in AVX registers.
 TEST (PowerAmpSimulationLanes, EachLaneIsBitIdenticalToItsStageAlone)
 {
     // Push-pull models with sag, single-ended ones without, drives that clip.
-    const Settings settings[4] = {
-        {5, 0.95, 0.8, 0.3, 1.0}, {0, 0.5, 0.5, 0.0, 1.0}, {7, 1.0, 0.1, 0.9, 0.2}, {2, 0.8, 1.0, 0.6, 0.4}};
-    const double amplitude[4] = {3.0, 0.4, 1.5, 8.0};
+    const Settings settings[8] = {{5, 0.95, 0.8, 0.3, 1.0}, {0, 0.5, 0.5, 0.0, 1.0}, {7, 1.0, 0.1, 0.9, 0.2},
+                                  {2, 0.8, 1.0, 0.6, 0.4},  {6, 0.9, 0.3, 0.7, 1.0}, {1, 0.7, 0.6, 0.2, 0.6},
+                                  {4, 1.0, 0.9, 1.0, 1.0},  {3, 0.6, 0.2, 0.4, 0.8}};
+    const double amplitude[8] = {3.0, 0.4, 1.5, 8.0, 2.0, 0.9, 5.0, 0.2};
     const int blocks[] = {256, 1, 3, 128, 255, 512, 7, 1024, 256, 256, 64, 1000, 999, 4};
 
-    for (int count = 1; count <= 4; ++count)
+    struct Case
     {
-        SCOPED_TRACE (count);
+        int count;
+        bool avx;
+    };
+    std::vector<Case> cases;
+    for (int count = 1; count <= 8; ++count)
+        for (bool avx : {false, true})
+            if (avx ? count > 4 && hasAvx() : true)
+                cases.push_back ({count, avx});
+    for (const auto& c : cases)
+    {
+        const int count = c.count;
+        SCOPED_TRACE (testing::Message() << count << " stages" << (c.avx ? ", AVX" : ", SSE"));
+        const ScopedAvx avx (c.avx);
         std::vector<std::unique_ptr<Stage>> alone, lanes;
         for (int k = 0; k < count; ++k)
         {
@@ -647,8 +663,8 @@ TEST (PowerAmpSimulationLanes, EachLaneIsBitIdenticalToItsStageAlone)
             ++round;
 
             std::vector<std::vector<float>> in, out;
-            float* pointers[4] = {};
-            PowerAmpSimulation* stages[4] = {};
+            float* pointers[8] = {};
+            PowerAmpSimulation* stages[8] = {};
             for (int k = 0; k < count; ++k)
             {
                 in.push_back (burstThenSilence (n, 150.0 + 170.0 * k, amplitude[k], position));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -403,18 +404,53 @@ TEST (ReverbSimulation, OffLeavesTheSignalUntouched)
 
 TEST (ReverbSimulation, BlocksOfAnyLengthGiveTheSameOutput)
 {
-    const auto input = randomSignal (5000, 11u);
-    auto render = [&input] (int blockSize)
+    // Single samples take the pair's two halves one at a time; longer blocks
+    // take runs of whole pairs, whose half-band sums are done several at a
+    // time. Output and running state agree bit for bit, in rooms with long
+    // and with one-sample lines.
+    struct Case
     {
-        Reverb r;
-        r.values[kDescReverbOnOff] = 1.0f;
-        r.values[kDescReverbRoom] = kRoomValue[5];
-        r.prepare (88200.0, 600);
-        return r.run (input, blockSize);
+        const char* what;
+        int room;
+        float delay;
     };
-    const auto whole = render (5000);
-    for (int blockSize : {1, 2, 3, 77, 512, 599, 601})
-        EXPECT_EQ (render (blockSize), whole) << "blocks of " << blockSize;
+    const Case cases[] = {{"Hall B", 5, 0.5f}, {"custom, shortest lines", 8, 0.0f}};
+    const auto input = randomSignal (5000, 11u);
+    for (const auto& c : cases)
+    {
+        auto render = [&input, &c] (int blockSize, std::unique_ptr<ReverbSimulation>& stage)
+        {
+            Reverb r;
+            r.values[kDescReverbOnOff] = 1.0f;
+            r.values[kDescReverbRoom] = kRoomValue[c.room];
+            r.values[kDescReverbDelay] = c.delay;
+            r.prepare (88200.0, 600);
+            auto out = r.run (input, blockSize);
+            stage = std::move (r.stage);
+            return out;
+        };
+        std::unique_ptr<ReverbSimulation> one;
+        const auto single = render (1, one);
+        for (int blockSize : {2, 3, 7, 77, 127, 128, 129, 131, 512, 599, 601, 5000})
+        {
+            std::unique_ptr<ReverbSimulation> other;
+            EXPECT_EQ (render (blockSize, other), single) << c.what << ", blocks of " << blockSize;
+            EXPECT_EQ (std::memcmp (other->mDelayMemory, one->mDelayMemory, sizeof (one->mDelayMemory)), 0)
+                << c.what << ", blocks of " << blockSize;
+            for (int k = 0; k < 16; ++k)
+            {
+                EXPECT_EQ (other->mDecimatorOdd[(other->miDecimatorOddNewest - k) & 15],
+                           one->mDecimatorOdd[(one->miDecimatorOddNewest - k) & 15])
+                    << c.what << ", blocks of " << blockSize << ", odd input " << k;
+                EXPECT_EQ (other->mInterpolator[(other->miInterpolatorNewest - k) & 15],
+                           one->mInterpolator[(one->miInterpolatorNewest - k) & 15])
+                    << c.what << ", blocks of " << blockSize << ", network output " << k;
+            }
+            EXPECT_EQ (other->mfDecimatorOddOut, one->mfDecimatorOddOut) << c.what << ", blocks of " << blockSize;
+            EXPECT_EQ (other->mfOddWetDue, one->mfOddWetDue) << c.what << ", blocks of " << blockSize;
+            EXPECT_EQ (other->mbOddSampleDue, one->mbOddSampleDue) << c.what << ", blocks of " << blockSize;
+        }
+    }
 }
 
 // Each sample of a crossfade block weighs to by the ramp and from by the rest.

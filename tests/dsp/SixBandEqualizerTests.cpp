@@ -7,6 +7,7 @@
 #include "core/RelaxedFloat.h"
 #include "dsp/SixBandEqualizer.h"
 #include "support/AllocationGuard.h"
+#include "support/ScopedSseLevel.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -656,9 +657,11 @@ std::vector<std::uint32_t> bitsOf (const std::vector<float>& x)
     return bits;
 }
 
-// Up to four equalisers in lanes give, bit for bit, what each gives on its
+// Up to eight equalisers in lanes give, bit for bit, what each gives on its
 // own, while others of the group redesign a band, switch a band, switch off,
-// take a poisoned state or a state below the normal range.
+// take a poisoned state or a state below the normal range: four-wide (two
+// groups of four beyond four equalisers) and, where the processor has it,
+// eight-wide in AVX registers.
 TEST (SixBandEqualizerLanes, EachLaneIsBitIdenticalToItsEqualizerAlone)
 {
     const Settings more{{kDescEqGain0 + 0, 0.7f}, {kDescEqGain0 + 1, 0.8f}, {kDescEqGain0 + 2, 0.3f},
@@ -668,20 +671,32 @@ TEST (SixBandEqualizerLanes, EachLaneIsBitIdenticalToItsEqualizerAlone)
                                   parametricWith ({0, 1, 2, 3, 4, 5}, more), parametricWith ({0, 1, 3, 4, 5}, more)};
     const int blocks[] = {256, 1, 3, 5, 128, 255, 512, 7, 1024, 64, 999, 4};
 
-    for (int count = 1; count <= 4; ++count)
+    struct Case
     {
-        SCOPED_TRACE (count);
+        int count;
+        bool avx;
+    };
+    std::vector<Case> cases;
+    for (int count = 1; count <= 8; ++count)
+        for (bool avx : {false, true})
+            if (avx ? count > 4 && hasAvx() : true)
+                cases.push_back ({count, avx});
+    for (const auto& c : cases)
+    {
+        const int count = c.count;
+        SCOPED_TRACE (testing::Message() << count << " equalisers" << (c.avx ? ", AVX" : ", SSE"));
+        const ScopedAvx avx (c.avx);
         std::vector<std::unique_ptr<Rig>> alone, lanes;
         for (int k = 0; k < count; ++k)
         {
-            alone.push_back (std::make_unique<Rig> (96000.0, settings[k]));
-            lanes.push_back (std::make_unique<Rig> (96000.0, settings[k]));
+            alone.push_back (std::make_unique<Rig> (96000.0, settings[k % 4]));
+            lanes.push_back (std::make_unique<Rig> (96000.0, settings[k % 4]));
         }
         unsigned seed = 1;
         for (int round = 0; round < 36; ++round)
         {
             const int n = blocks[(size_t)round % std::size (blocks)];
-            const size_t changed = (size_t)round % 4;
+            const size_t changed = (size_t)(round % std::max (count, 4));
             if ((int)changed < count)
                 for (auto* group : {&alone, &lanes})
                 {
@@ -706,8 +721,8 @@ TEST (SixBandEqualizerLanes, EachLaneIsBitIdenticalToItsEqualizerAlone)
                 }
 
             std::vector<std::vector<float>> in, out;
-            float* pointers[4] = {};
-            SixBandEqualizer* equalizers[4] = {};
+            float* pointers[8] = {};
+            SixBandEqualizer* equalizers[8] = {};
             for (int k = 0; k < count; ++k)
             {
                 // Silence after a state below the normal range keeps it there unless flushed.
