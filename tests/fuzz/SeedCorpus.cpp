@@ -7,11 +7,11 @@
 #include "CabinetPackageWriter.h"
 #include "ImpulseBankWriter.h"
 #include "StateChunkWriter.h"
-#include "presets/Preset.h"
-#include "support/PresetFixtures.h"
 #include "core/SharedHelpers.h"
 #include "fuzz/UsersFileFuzzInput.h"
 #include "platform/MachineId.h"
+#include "presets/Preset.h"
+#include "support/PresetFixtures.h"
 #include "ui/store/UsersFileCipher.h"
 #include "ui/store/UsersInfoFile.h"
 

@@ -3,7 +3,5 @@
 
 namespace editorpictures
 {
-void addUpdatePictures (std::vector<PictureSpec>&)
-{
-}
+void addUpdatePictures (std::vector<PictureSpec>&) {}
 } // namespace editorpictures
