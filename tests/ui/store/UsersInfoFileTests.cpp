@@ -259,7 +259,11 @@ TEST_F (UsersInfoFileTest, AFileThatDoesNotReadIsMovedAsideWholeAndNeverDeleted)
         ASSERT_EQ (aside.size(), 1);
         juce::MemoryBlock kept;
         aside[0].loadFileAsData (kept);
-        EXPECT_EQ (kept, c.content) << "the moved file holds every byte";
+        // Compared as text: the framework's comparison of two empty blocks
+        // hands memcmp a null pointer.
+        EXPECT_EQ (juce::String::toHexString (kept.getData(), (int)kept.getSize()),
+                   juce::String::toHexString (c.content.getData(), (int)c.content.getSize()))
+            << "the moved file holds every byte";
         EXPECT_EQ (platform::getPermissionBits (aside[0]), 0600);
         // With the file aside there is no file.
         EXPECT_EQ (users().openXfgs(), UsersInfoFile::kNoUsersFile);
