@@ -14,7 +14,6 @@
 #include "ui/editor/SimulationInterface.h"
 #include "ui/store/UsersInfoFile.h"
 #include "ui/toolkit/BackgroundSlider.h"
-#include "ui/toolkit/CheckInternetWindow.h"
 #include "ui/toolkit/PellamarDialogWindow.h"
 #include "ui/toolkit/PellamarLogWindow.h"
 #include "ui/toolkit/PellamarMessageWindow.h"
@@ -447,14 +446,9 @@ void ArcadeEditor::modalResult (int windowType, int result)
 //==============================================================================
 void ArcadeEditor::showConnectionWindow (int status)
 {
-    if (status == ConnectThread::kStatusUnexpectedReply)
-        showDialog (std::make_unique<PellamarMessageWindow> ("Connection Error Window", "Internet Connection Error",
-                                                             SimulationInterface::connectionErrorText(), "Close",
-                                                             juce::Justification::centred),
-                    kWindowConnectionError);
-    else
-        showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
-                    kWindowNoConnection);
+    int windowType = 0;
+    auto window = SimulationInterface::makeConnectionWindow (status, windowType);
+    showDialog (std::move (window), windowType);
 }
 
 void ArcadeEditor::showConnectionState()

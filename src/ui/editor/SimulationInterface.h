@@ -166,6 +166,9 @@ public:
     // The window of the processor's first cabinet notice (closeButton names its
     // close button), or null: no notice, or one without a text, which is
     // dropped with a log line so that it holds back no later one.
+    // The window a failed connection check shows (the error window for an
+    // unexpected reply, else the no-connection window); windowType takes its type.
+    static std::unique_ptr<PellamarDialogWindow> makeConnectionWindow (int status, int& windowType);
     static std::unique_ptr<PellamarMessageWindow> makeNextCabinetNoticeWindow (VandrelProcess& processor,
                                                                                const juce::String& closeButton);
     static juce::String storeAccessErrorText();

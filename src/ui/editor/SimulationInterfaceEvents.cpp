@@ -422,6 +422,18 @@ void SimulationInterface::showNextCabinetNotice()
     mbNoticeShown = true;
 }
 
+std::unique_ptr<PellamarDialogWindow> SimulationInterface::makeConnectionWindow (int status, int& windowType)
+{
+    if (status == ConnectThread::kStatusUnexpectedReply)
+    {
+        windowType = kWindowConnectionError;
+        return std::make_unique<PellamarMessageWindow> ("Connection Error Window", "Internet Connection Error",
+                                                        connectionErrorText(), "Close", juce::Justification::centred);
+    }
+    windowType = kWindowNoConnection;
+    return std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection);
+}
+
 std::unique_ptr<PellamarMessageWindow>
 SimulationInterface::makeNextCabinetNoticeWindow (VandrelProcess& processor, const juce::String& closeButton)
 {

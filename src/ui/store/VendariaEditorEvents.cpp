@@ -17,7 +17,6 @@
 #include "ui/store/CheckOutWindow.h"
 #include "ui/store/SubVendariaEditor.h"
 #include "ui/store/UsersInfoFile.h"
-#include "ui/toolkit/CheckInternetWindow.h"
 #include "ui/toolkit/PellamarLogWindow.h"
 #include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/VandrelAnimButton.h"
@@ -239,14 +238,9 @@ void VendariaEditor::handleAsyncEvent (int type, int argument)
 //==============================================================================
 void VendariaEditor::showConnectionWindow (int status)
 {
-    if (status == ConnectThread::kStatusUnexpectedReply)
-        showDialog (std::make_unique<PellamarMessageWindow> ("Connection Error Window", "Internet Connection Error",
-                                                             SimulationInterface::connectionErrorText(), "Close",
-                                                             juce::Justification::centred),
-                    kWindowConnectionError);
-    else
-        showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
-                    kWindowNoConnection);
+    int windowType = 0;
+    auto window = SimulationInterface::makeConnectionWindow (status, windowType);
+    showDialog (std::move (window), windowType);
 }
 
 void VendariaEditor::showConnectionState()
