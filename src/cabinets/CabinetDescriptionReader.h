@@ -47,13 +47,13 @@ juce::File cabinetDescriptionPictureOf (const juce::File& dataFile);
 
 // The root element of a description text, or null when the text is not XML
 // or is refused (then refusal, when given, says why). The text is to be one
-// the framework made from bytes (String::createStringFromData): a String
-// holding malformed UTF-8 would carry the parser past its end.
+// made from bytes by textFromFileBytes: a String holding malformed UTF-8
+// would carry the parser past its end.
 std::unique_ptr<juce::XmlElement> parseCabinetDescriptionText (const juce::String& text,
                                                                juce::String* refusal = nullptr);
 
 // The root element of a package: its bytes decompressed as one zlib stream,
-// read as text as the framework reads a stream (UTF-8, else Windows-1252)
+// read as text by textFromFileBytes (UTF-8, else Windows-1252)
 // and parsed. Null when the bytes are not zlib data, the text is
 // not XML, or the package is refused (too large, see above; then refusal,
 // when given, says why).

@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/SafeXml.h"
+#include "core/SharedHelpers.h"
 #include "platform/FileReplacement.h"
 
 #include <openssl/evp.h>
@@ -178,7 +179,7 @@ bool readPackageDocumentText (juce::InputStream& in, juce::String& text, juce::i
     inflateEnd (&stream);
     if (result != Z_STREAM_END)
         return false;
-    text = output.toString();
+    text = textFromFileBytes (output.getData(), output.getDataSize());
     return true;
 }
 

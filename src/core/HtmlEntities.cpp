@@ -540,42 +540,6 @@ private:
     std::size_t mBuffered = 0;
 };
 
-// The text of decoded bytes, ending early at a zero byte, with every byte
-// that does not belong to a well-formed UTF-8 sequence (one the input text
-// already had) replaced by U+FFFD: the framework's text functions step over a
-// sequence by its first byte alone, so a malformed one would carry them past
-// the end of the text.
-juce::String textFromDecodedBytes (const char* bytes, size_t size)
-{
-    if (bytes == nullptr || size == 0)
-        return {};
-
-    const auto* in = reinterpret_cast<const unsigned char*> (bytes);
-    const auto end = static_cast<const unsigned char*> (std::memchr (in, 0, size));
-    const size_t length = end != nullptr ? (size_t)(end - in) : size;
-
-    juce::MemoryOutputStream out (length + 1);
-    size_t i = 0;
-    while (i < length)
-    {
-        const int n = utf8SequenceLength (in + i, length - i);
-        if (n > 0)
-        {
-            out.write (in + i, (size_t)n);
-            i += (size_t)n;
-        }
-        else
-        {
-            out.write ("\xEF\xBF\xBD", 3);
-            ++i;
-        }
-    }
-
-    const auto written = out.getDataSize();
-    out.writeByte (0);
-    const auto* text = static_cast<const char*> (out.getData());
-    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + written));
-}
 } // namespace
 
 void decodeHtmlEntities (juce::InputStream& input, juce::OutputStream& output)
@@ -600,7 +564,7 @@ juce::String decodeHtmlEntities (const juce::String& text)
     juce::MemoryInputStream input (text.toRawUTF8(), text.getCharPointer().sizeInBytes() - 1, false);
     juce::MemoryOutputStream output;
     decodeHtmlEntities (input, output);
-    return textFromDecodedBytes (static_cast<const char*> (output.getData()), output.getDataSize());
+    return textFromUtf8Bytes (static_cast<const char*> (output.getData()), output.getDataSize());
 }
 
 void appendUtf8 (juce::OutputStream& output, juce::uint32 codePoint)

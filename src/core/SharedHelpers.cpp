@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #ifndef VANDREL_VERSION_TEXT
 #define VANDREL_VERSION_TEXT "4.4.4"
@@ -271,22 +272,7 @@ juce::String stringFromBytes (const std::uint8_t* bytes, int length)
 {
     if (bytes == nullptr || length <= 0)
         return {};
-
-    int numBytes = 0;
-
-    while (numBytes < length && bytes[numBytes] != 0)
-        ++numBytes;
-
-    if (numBytes == 0)
-        return {};
-
-    // A zero-terminated private copy, so that a multi-byte sequence cut off at
-    // the end is never decoded beyond the given bytes.
-    juce::HeapBlock<char> text ((std::size_t)numBytes + 1);
-    std::memcpy (text.get(), bytes, (std::size_t)numBytes);
-    text[numBytes] = 0;
-
-    return juce::String (juce::CharPointer_UTF8 (text.get()), juce::CharPointer_UTF8 (text.get() + numBytes));
+    return textFromUtf8Bytes (reinterpret_cast<const char*> (bytes), (size_t)length);
 }
 
 juce::String hexDecodeAndXor (const juce::String& hex, const juce::String& key)
@@ -437,4 +423,87 @@ int utf8SequenceLength (const unsigned char* bytes, size_t available, bool* inco
     for (size_t k = 2; wellFormed && k <= need; ++k)
         wellFormed = (bytes[k] & 0xC0) == 0x80;
     return wellFormed ? (int)need + 1 : 0;
+}
+
+bool isWellFormedUtf8 (const char* bytes, size_t length) noexcept
+{
+    if (bytes == nullptr)
+        return length == 0;
+    const auto* in = reinterpret_cast<const unsigned char*> (bytes);
+    size_t i = 0;
+    while (i < length && in[i] != 0)
+    {
+        const int n = utf8SequenceLength (in + i, length - i);
+        if (n == 0)
+            return false;
+        i += (size_t)n;
+    }
+    return true;
+}
+
+juce::String textFromUtf8Bytes (const char* bytes, size_t length)
+{
+    if (bytes == nullptr || length == 0)
+        return {};
+
+    const auto* in = reinterpret_cast<const unsigned char*> (bytes);
+    const auto zero = static_cast<const unsigned char*> (std::memchr (in, 0, length));
+    const size_t count = zero != nullptr ? (size_t)(zero - in) : length;
+
+    juce::MemoryOutputStream out (count + 1);
+    size_t i = 0;
+    while (i < count)
+    {
+        const int n = utf8SequenceLength (in + i, count - i);
+        if (n > 0)
+        {
+            out.write (in + i, (size_t)n);
+            i += (size_t)n;
+        }
+        else
+        {
+            out.write ("\xEF\xBF\xBD", 3);
+            ++i;
+        }
+    }
+
+    const auto written = out.getDataSize();
+    out.writeByte (0);
+    const auto* text = static_cast<const char*> (out.getData());
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + written));
+}
+
+juce::String textFromFileBytes (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (bytes == nullptr || size == 0 || size > (size_t)std::numeric_limits<int>::max())
+        return {};
+    // The framework decodes UTF-16 unit by unit into text it encodes itself.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
+                      juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::String::createStringFromData (bytes, (int)size);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    const auto* text = reinterpret_cast<const char*> (bytes);
+    const auto zero = static_cast<const unsigned char*> (std::memchr (bytes, 0, size));
+    const size_t length = zero != nullptr ? (size_t)(zero - bytes) : size;
+    if (isWellFormedUtf8 (text, length))
+        return juce::String::fromUTF8 (text, (int)length);
+
+    // Else Windows-1252, as the framework reads text that is not UTF-8.
+    std::vector<juce::juce_wchar> wide (length + 1, 0);
+    for (size_t i = 0; i < length; ++i)
+        wide[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage (bytes[i]);
+    return juce::String (juce::CharPointer_UTF32 (wide.data()));
+}
+
+juce::String loadTextFile (const juce::File& file)
+{
+    juce::MemoryBlock content;
+    if (!file.existsAsFile() || !file.loadFileAsData (content))
+        return {};
+    return textFromFileBytes (content.getData(), content.getSize());
 }

@@ -135,3 +135,21 @@ private:
 // bytes[0], or 0 when the bytes there form none. incomplete, when given, is
 // set when the first byte begins a sequence longer than the available bytes.
 int utf8SequenceLength (const unsigned char* bytes, size_t available, bool* incomplete = nullptr) noexcept;
+
+// True when the bytes, up to length or the first zero byte, are well-formed
+// UTF-8: no overlong forms, surrogates or values past U+10FFFF. The
+// framework's own test lets overlong forms through, and its strings then
+// count and copy such text differently and write past their end.
+bool isWellFormedUtf8 (const char* bytes, size_t length) noexcept;
+
+// The text of UTF-8 bytes, ending early at a zero byte, with every byte that
+// does not belong to a well-formed sequence replaced by U+FFFD.
+juce::String textFromUtf8Bytes (const char* bytes, size_t length);
+
+// The text of a file's bytes up to the first zero byte: UTF-16 when they
+// start with a UTF-16 byte-order mark, else UTF-8 when they are well-formed
+// UTF-8 (a UTF-8 mark is skipped), else Windows-1252.
+juce::String textFromFileBytes (const void* data, size_t size);
+
+// The text of a file read as textFromFileBytes; empty when it cannot be read.
+juce::String loadTextFile (const juce::File& file);

@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/SafeXml.h"
+#include "core/SharedHelpers.h"
 #include "core/StoredPaths.h"
 #include "core/UserMessages.h"
 #include "core/VandrelProcess.h"
@@ -30,7 +31,7 @@ StateChunk::MessageBoxHandler gMessageBoxHandler;
 juce::String decodeText (const juce::uint8* bytes, size_t length)
 {
     const auto* text = reinterpret_cast<const char*> (bytes);
-    if (juce::CharPointer_UTF8::isValidString (text, (int)length))
+    if (isWellFormedUtf8 (text, length))
         return juce::String::fromUTF8 (text, (int)length);
 
     juce::String result;
@@ -665,7 +666,7 @@ void StateChunk::readTrailer (VandrelProcess& processor, const juce::MemoryBlock
     const auto* bytes = static_cast<const char*> (trailer.getData());
     const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, trailer.getSize()));
     const auto length = (int)(zero != nullptr ? zero - bytes : (std::ptrdiff_t)trailer.getSize());
-    if (!juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (!isWellFormedUtf8 (bytes, (size_t)length))
     {
         writeLogAlways (gsLogText, "State chunk: extra state information is not UTF-8 text and is left out");
         return;

@@ -1,8 +1,11 @@
 #include "network/DownloadCache.h"
 
 #include "core/ProcessFolders.h"
+#include "core/SharedHelpers.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <cstring>
 
 namespace downloadcache
 {
@@ -89,8 +92,7 @@ int leadingInteger (const juce::String& token)
 juce::int64 parseLastModifiedDate (const juce::String& headerValue)
 {
     // A date is ASCII; bytes that are not UTF-8 are not even read further.
-    if (headerValue.isEmpty() ||
-        !juce::CharPointer_UTF8::isValidString (headerValue.toRawUTF8(), (int)headerValue.getNumBytesAsUTF8()) ||
+    if (headerValue.isEmpty() || !isWellFormedUtf8 (headerValue.toRawUTF8(), std::strlen (headerValue.toRawUTF8())) ||
         !headerValue.contains (", "))
         return 0;
     juce::StringArray tokens;

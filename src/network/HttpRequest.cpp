@@ -1,5 +1,7 @@
 #include "network/HttpRequest.h"
 
+#include "core/SharedHelpers.h"
+
 #include <limits>
 
 #include <curl/curl.h>
@@ -133,7 +135,7 @@ juce::String textFromServerBytes (const void* data, size_t size)
     if (bytes == nullptr || size == 0)
         return {};
     const int length = (int)std::min (size, (size_t)std::numeric_limits<int>::max());
-    if (juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (isWellFormedUtf8 (bytes, (size_t)length))
         return juce::String::fromUTF8 (bytes, length);
     juce::MemoryBlock plain (bytes, (size_t)length);
     auto* p = static_cast<unsigned char*> (plain.getData());

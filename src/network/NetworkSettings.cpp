@@ -1,5 +1,7 @@
 #include "network/NetworkSettings.h"
 
+#include "core/SharedHelpers.h"
+
 #include <cstdlib>
 #include <mutex>
 
@@ -41,7 +43,7 @@ NetworkSettings getDefaultNetworkSettings()
     {
         const juce::File file (keyFile);
         if (juce::File::isAbsolutePath (keyFile) && file.existsAsFile())
-            settings.msRsaPublicKeyPem = file.loadFileAsString();
+            settings.msRsaPublicKeyPem = loadTextFile (file);
     }
     if (const auto caFile = environmentValue ("VANDREL_CA_FILE"); caFile.isNotEmpty())
         settings.msCaFile = caFile;

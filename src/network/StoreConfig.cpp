@@ -68,7 +68,7 @@ void StoreConfig::composeStoreAddresses()
     const auto configFile = getStoreConfigFile();
     if (configFile.existsAsFile())
     {
-        if (const auto document = juce::parseXML (configFile))
+        if (const auto document = juce::parseXML (loadTextFile (configFile)))
         {
             if (const auto* server = document->getChildByName ("store-server"))
             {
@@ -117,7 +117,7 @@ void StoreConfig::loadServers()
     const auto file = getStoreConfigFile();
     if (file.existsAsFile())
     {
-        document = juce::parseXML (file.loadFileAsString());
+        document = juce::parseXML (loadTextFile (file));
         if (document != nullptr)
         {
             writeLogAlways (gsLogText, "   Custom Store server configuration used");

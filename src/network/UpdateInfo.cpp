@@ -6,6 +6,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstring>
+
 namespace
 {
 int hexValue (juce::juce_wchar c)
@@ -41,7 +43,7 @@ juce::String childText (const juce::XmlElement& element, const char* name)
 
 bool isValidUtf8Text (const juce::String& text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int)text.getNumBytesAsUTF8());
+    return isWellFormedUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8()));
 }
 
 bool isSafeDownloadName (const juce::String& name)

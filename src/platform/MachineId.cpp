@@ -1,5 +1,7 @@
 #include "platform/MachineId.h"
 
+#include "core/SharedHelpers.h"
+
 #include <mutex>
 
 namespace platform
@@ -16,7 +18,7 @@ namespace
         // A real identifier file holds 33 bytes; anything much larger is not one.
         if (!file.existsAsFile() || file.getSize() > 256)
             return {};
-        const auto text = file.loadFileAsString().upToFirstOccurrenceOf ("\n", false, false).trim();
+        const auto text = loadTextFile (file).upToFirstOccurrenceOf ("\n", false, false).trim();
         if (text.length() != 32 || !text.containsOnly ("0123456789abcdef"))
             return {};
         return text;

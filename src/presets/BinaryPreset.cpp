@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/ParameterTables.h"
+#include "core/SharedHelpers.h"
 #include "platform/FileReplacement.h"
 #include "platform/MessageBoxes.h"
 #include "presets/Preset.h"
@@ -254,7 +255,7 @@ juce::String BinaryPreset::readText (int offset, int maxLength) const
         ++length;
     const auto* text = reinterpret_cast<const char*> (image.data() + offset);
     // Older programs wrote 8-bit text: UTF-8 when it is valid, else Latin-1.
-    if (juce::CharPointer_UTF8::isValidString (text, length))
+    if (isWellFormedUtf8 (text, (size_t)length))
         return juce::String::fromUTF8 (text, length);
     std::vector<juce::juce_wchar> latin ((size_t)length + 1, 0);
     for (int b = 0; b < length; ++b)

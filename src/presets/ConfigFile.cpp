@@ -96,10 +96,9 @@ void VandrelProcess::loadConfig()
         writeLogAlways (gsLogText, "The configuration file is read-only: %s", file.getFullPathName().toRawUTF8());
     // Read from one handle: another instance may be renaming a new file over it.
     juce::MemoryBlock content;
-    const auto root =
-        platform::readFileContent (file, content)
-            ? parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
-            : nullptr;
+    const auto root = platform::readFileContent (file, content)
+                          ? parseSafeXml (textFromFileBytes (content.getData(), content.getSize()))
+                          : nullptr;
     if (root == nullptr)
         return;
 

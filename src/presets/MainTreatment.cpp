@@ -432,10 +432,9 @@ bool MainTreatment::importPresetFile (const juce::File& file)
     else if (extension == ".vdr")
     {
         juce::MemoryBlock content;
-        const auto xml =
-            platform::readFileContent (file, content)
-                ? parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()))
-                : nullptr;
+        const auto xml = platform::readFileContent (file, content)
+                             ? parseSafeXml (textFromFileBytes (content.getData(), content.getSize()))
+                             : nullptr;
         if (xml != nullptr)
         {
             Preset preset;

@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/SafeXml.h"
+#include "core/SharedHelpers.h"
 #include "core/StoredPaths.h"
 #include "platform/FileReplacement.h"
 
@@ -154,7 +155,7 @@ bool Preset::readXml (const juce::File& file)
     juce::MemoryBlock content;
     if (!platform::readFileContent (file, content))
         return false;
-    const auto root = parseSafeXml (juce::String::createStringFromData (content.getData(), (int)content.getSize()));
+    const auto root = parseSafeXml (textFromFileBytes (content.getData(), content.getSize()));
     if (root == nullptr)
         return false;
     readXml (*root);

@@ -355,6 +355,56 @@ TEST (SharedHelpersHex, BytesReadAsUtf8UpToTheFirstZero)
     EXPECT_TRUE (stringFromBytes (cut, 2).startsWith ("a"));
 }
 
+TEST (SharedHelpersText, OnlyWellFormedUtf8IsTakenAsUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool wellFormed;
+        const char* fileText; // as textFromFileBytes reads it, in UTF-8
+        const char* repaired; // as textFromUtf8Bytes reads it, in UTF-8
+    };
+    const Case cases[] = {
+        {"ascii", "Cab 1", true, "Cab 1", "Cab 1"},
+        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8", true,
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8"},
+        {"ends at a zero", std::string ("ab\0\xff", 4), true, "ab", "ab"},
+        {"overlong zero", "a\xc0\x80z", false, "a\xc3\x80\xe2\x82\xacz", "a\xef\xbf\xbd\xef\xbf\xbdz"},
+        {"overlong three bytes", "\xe0\x80\x80N", false, "\xc3\xa0\xe2\x82\xac\xe2\x82\xacN",
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdN"},
+        {"overlong letter", "\xc1\x81", false, "\xc3\x81\x07", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"surrogate", "\xed\xa0\x80", false, "\xc3\xad\xc2\xa0\xe2\x82\xac", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false, "\xc3\xb4\x07\xe2\x82\xac\xe2\x82\xac",
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"cut short", "x\xe2\x82", false, "x\xc3\xa2\xe2\x80\x9a", "x\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Exactly sized copies, so that a read past the end shows under the
+        // address sanitizer.
+        const std::vector<char> exact (c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ (isWellFormedUtf8 (exact.data(), exact.size()), c.wellFormed);
+
+        const auto fileText = textFromFileBytes (exact.data(), exact.size());
+        const auto repaired = textFromUtf8Bytes (exact.data(), exact.size());
+        EXPECT_EQ (fileText, juce::String::fromUTF8 (c.fileText));
+        EXPECT_EQ (repaired, juce::String::fromUTF8 (c.repaired));
+        // The framework's copies of the texts stay within their bounds.
+        EXPECT_EQ (fileText.substring (1), juce::String::fromUTF8 (c.fileText).substring (1));
+        EXPECT_EQ (repaired.substring (1), juce::String::fromUTF8 (c.repaired).substring (1));
+    }
+
+    // Byte-order marks: UTF-8's is skipped, UTF-16 is decoded.
+    const std::vector<char> utf8 = {'\xef', '\xbb', '\xbf', 'h', '\xc3', '\xa9'};
+    EXPECT_EQ (textFromFileBytes (utf8.data(), utf8.size()), juce::String::fromUTF8 ("h\xc3\xa9"));
+    const std::vector<char> utf16 = {'\xff', '\xfe', 'h', 0, '\xe9', 0};
+    EXPECT_EQ (textFromFileBytes (utf16.data(), utf16.size()), juce::String::fromUTF8 ("h\xc3\xa9"));
+    EXPECT_EQ (textFromFileBytes (nullptr, 3), juce::String());
+    EXPECT_TRUE (isWellFormedUtf8 (nullptr, 0));
+}
+
 TEST (SharedHelpersHex, DecodeAndXorRecoversTheScrambledText)
 {
     const std::string key = "Kq7_zR2mP9xw";

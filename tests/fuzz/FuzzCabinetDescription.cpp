@@ -5,6 +5,7 @@
 // needs the message thread or the catalogue.
 #include "cabinets/CabinetDescriptionReader.h"
 #include "core/HtmlEntities.h"
+#include "core/SharedHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     merge (readCabinetDescriptionDocument (package));
 
     // The bytes as text, as the reader makes it from a package's.
-    const auto text = juce::String::createStringFromData (data, (int)size);
+    const auto text = textFromFileBytes (data, size);
     merge (parseCabinetDescriptionText (text));
     cabinetDateOf (text);
     decodeHtmlEntities (text);

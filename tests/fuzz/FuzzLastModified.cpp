@@ -1,6 +1,7 @@
 // Reads arbitrary text as a "Last-Modified" header: the date is 0 or an
 // instant of a real calendar day between 1970 and 9999.
 #include "network/DownloadCache.h"
+#include "network/HttpRequest.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,12 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Text reaches the parsers only as well-formed UTF-8 (the framework's
-    // string reads past the end of malformed bytes).
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (!juce::CharPointer_UTF8::isValidString (bytes, (int)size))
-        return 0;
-    const auto text = juce::String::fromUTF8 (bytes, (int)size);
+    // The text as the HTTP layer makes it from a reply's bytes.
+    const auto text = textFromServerBytes (data, size);
     const auto date = parseLastModifiedDate (text);
     constexpr juce::int64 kLatest = 253402300800000; // 10000-01-01 UTC
     if (date < 0 || date >= kLatest)

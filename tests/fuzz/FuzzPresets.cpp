@@ -4,6 +4,7 @@
 // accepted image then read back. Nothing here needs a processor.
 #include "core/Logging.h"
 #include "core/SafeXml.h"
+#include "core/SharedHelpers.h"
 #include "presets/BinaryPreset.h"
 #include "presets/ConfigFile.h"
 #include "presets/Preset.h"
@@ -35,7 +36,7 @@ void readEveryField (const BinaryPreset& image)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, (int)size);
+    const auto text = textFromFileBytes (data, size);
     if (const auto root = parseSafeXml (text))
     {
         Preset preset;

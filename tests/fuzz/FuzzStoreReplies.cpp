@@ -4,6 +4,7 @@
 // whatever the server sends, and a name must never lead out of the cabinet
 // folder. Faults are logged to the standard error (-close_fd_mask=2 quiets it).
 #include "core/Logging.h"
+#include "network/HttpRequest.h"
 #include "network/OwnedCabinets.h"
 #include "network/StoreReplies.h"
 
@@ -101,10 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The body as the HTTP layer holds it: in a block of its own, whose start
-    // is aligned (the framework reads a UTF-16 mark as 16-bit units).
-    const juce::MemoryBlock body (data + 1, size - 1);
-    const auto text = juce::String::createStringFromData (body.getData(), (int)body.getSize());
+    // The body as text, as the HTTP layer makes it from a reply's bytes.
+    const auto text = textFromServerBytes (data + 1, size - 1);
     switch (data[0] % 4)
     {
         case 0:

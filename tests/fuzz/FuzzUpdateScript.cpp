@@ -2,6 +2,7 @@
 // reply, an offered installer has a plain file name inside the folder given,
 // and every listed package a plain name inside the cabinet folder.
 #include "core/Logging.h"
+#include "network/HttpRequest.h"
 #include "network/UpdateInfo.h"
 
 #include <juce_core/juce_core.h>
@@ -14,12 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Text reaches the parsers only as well-formed UTF-8 (the framework's
-    // string reads past the end of malformed bytes).
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (!juce::CharPointer_UTF8::isValidString (bytes, (int)size))
-        return 0;
-    const auto reply = juce::String::fromUTF8 (bytes, (int)size);
+    // The text as the HTTP layer makes it from a reply's bytes.
+    const auto reply = textFromServerBytes (data, size);
     const juce::File downloads ("/nonexistent-fuzz/Downloads");
     const juce::File cabinets ("/nonexistent-fuzz/Cabinets");
 

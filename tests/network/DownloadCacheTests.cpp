@@ -1,5 +1,6 @@
 // The cache's file names and the "Last-Modified" dates it is revalidated by.
 #include "network/DownloadCache.h"
+#include "network/HttpRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,9 @@ TEST (LastModifiedDate, OnlyTheFixedHttpDateFormIsRead)
         EXPECT_EQ (parseLastModifiedDate (juce::String (c.text)), c.expected) << c.text;
     // Bytes that are not UTF-8, as a hostile server may send them.
     EXPECT_EQ (parseLastModifiedDate (juce::String::fromUTF8 ("Sun, 06 Nov 1994 08:49:37 GMT\xe2\x82")), 0);
+    // An overlong form, read as the HTTP layer reads a header line.
+    const char overlong[] = "Sun, 06 \xe0\x80\x80Nov 1994 08:49:37 GMT";
+    EXPECT_EQ (parseLastModifiedDate (textFromServerBytes (overlong, sizeof (overlong) - 1)), 0);
 }
 
 TEST (LastModifiedDate, TheHeaderKeyIsFoundInAnyLetterCase)

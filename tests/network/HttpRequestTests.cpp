@@ -362,11 +362,18 @@ TEST (HttpHelpers, ServerBytesThatAreNotUtf8ReadAsQuestionMarks)
         {"lone \x80 byte", "lone ? byte"},
         {"\xf4", "?"},
         {"latin \xe9t\xe9", "latin ?t?"},
+        // Overlong forms (the framework's own test passes them, and its
+        // strings then write past their end), a surrogate, past U+10FFFF.
+        {"S07, 06 \xe0\x80\x80No@ 991994 087 GMT", "S07, 06 ???No@ 991994 087 GMT"},
+        {"nul \xc0\x80 A \xc1\x81", "nul ?? A ??"},
+        {"\xed\xa0\x80 \xf4\x90\x80\x80", "??? ????"},
     };
     for (const auto& [bytes, expected] : cases)
     {
         std::vector<char> exact (bytes.begin(), bytes.end());
-        EXPECT_EQ (textFromServerBytes (exact.data(), exact.size()), expected) << bytes;
+        const auto text = textFromServerBytes (exact.data(), exact.size());
+        EXPECT_EQ (text, expected) << bytes;
+        EXPECT_EQ (text.fromFirstOccurrenceOf (" ", false, false), expected.fromFirstOccurrenceOf (" ", false, false));
     }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/store/UsersFileCipher.h"
 
+#include "core/SharedHelpers.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -144,7 +146,7 @@ std::optional<juce::String> unseal (const juce::MemoryBlock& content, const juce
         return std::nullopt;
 
     const auto* text = reinterpret_cast<const char*> (plain.bytes.data());
-    if (!juce::CharPointer_UTF8::isValidString (text, plainLength))
+    if (!isWellFormedUtf8 (text, (size_t)plainLength))
         return std::nullopt;
     return juce::String::fromUTF8 (text, plainLength);
 }

@@ -44,7 +44,7 @@ std::optional<juce::String> utf8Text (const juce::MemoryBlock& bytes)
 {
     const auto* text = static_cast<const char*> (bytes.getData());
     const int size = (int)bytes.getSize();
-    if (size == 0 || !juce::CharPointer_UTF8::isValidString (text, size))
+    if (size == 0 || !isWellFormedUtf8 (text, (size_t)size))
         return std::nullopt;
     return juce::String::fromUTF8 (text, size);
 }
@@ -190,7 +190,7 @@ juce::String readStoredPassword (const juce::String& storedPassword)
     while (length < numBytes && data[length] != 0)
         ++length;
     juce::String plain;
-    if (length > 0 && juce::CharPointer_UTF8::isValidString (data, length))
+    if (length > 0 && isWellFormedUtf8 (data, (size_t)length))
         plain = juce::String::fromUTF8 (data, length);
     OPENSSL_cleanse (bytes.getData(), bytes.getSize());
     return plain;
