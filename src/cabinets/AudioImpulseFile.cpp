@@ -239,9 +239,10 @@ bool audioimpulse::normalisePeak (float* samples, int count)
             samples[i] = 0.0f;
         peak = std::max (peak, std::fabs (samples[i]));
     }
-    if (!(peak > 0.0f))
-        return false;
+    // Samples that are all subnormal have no finite inverse peak: silent.
     const float gain = 1.0f / peak;
+    if (!(peak > 0.0f) || !std::isfinite (gain))
+        return false;
     for (int i = 0; i < count; ++i)
         samples[i] *= gain;
     return true;

@@ -131,6 +131,11 @@ juce::String refusalOf (const juce::String& text)
                 return why;
             continue;
         }
+        // The parser takes an unknown entity's name, up to the next ";", as
+        // its text, and one that begins with "<" as markup of its own, read
+        // without the checks made here.
+        if (bytes[i] == '&' && bytes[i + 1] == '<' && std::memchr (bytes + i, ';', size - i) != nullptr)
+            return "it has a reference the parser would read as markup";
         if (bytes[i] != '<')
             continue;
         const char next = bytes[i + 1];

@@ -257,6 +257,8 @@ TEST_F (AudioImpulseFile, SilentShortAndDamagedSamplesNeverGiveNaN)
         {"oneConverted.wav", {0.25f}, 44100.0, false},
         {"notFinite.wav", {nan, inf, 0.5f, -inf}, 96000.0, false},
         {"onlyNaN.wav", {nan, nan}, 48000.0, true},
+        // No finite inverse peak: as silent as a file of zeros.
+        {"onlySubnormal.wav", {1.0e-45f, -2.0e-45f, 0.0f}, 96000.0, true},
     };
     for (const auto& tc : cases)
     {

@@ -419,6 +419,7 @@ TEST (CabinetDescriptionFiles, HostileDocumentsAreRefusedWithAReason)
         {"a reference beyond U+10FFFF", "<c>&#xFFFFFFF0;</c>", "beyond U+10FFFF"},
         {"a long decimal reference", "<c a=\"&#4294967280;\"/>", "beyond U+10FFFF"},
         {"a decimal reference with letters", "<c>&#1a;</c>", "malformed character reference"},
+        {"an entity read as markup", "<c>&<d>&#x41</d>;</c>", "read as markup"},
         {"references the parser takes", "<c a=\"&#x10FFFF;&#65;\">&#x41&#;&#x;&amp;</c>", nullptr},
         {"comments and sections", "\n <?xml version=\"1.0\"?><!-- <b> --><c><![CDATA[<x>]]><d/>text</c>", nullptr},
     };

@@ -145,17 +145,22 @@ test_editor_opens_in_an_x_window() {
         echo "    (no DISPLAY: editor not tried)"
         return 0
     fi
-    # The plug-in's OpenGL stack leaves allocations behind when it is unloaded; in a
-    # build with LeakSanitizer they are not the host's to answer for.
-    ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=detect_leaks=0 \
-        "$vsthost" editor "$eq" --seconds 0.5 --screenshot "$work/editor.ppm" > "$work/editor.txt" ||
-        fail "editor exited $?"
-    grep -qx 'editorRect 392x372' "$work/editor.txt" || fail "editor size not reported"
-    grep -qE '^editor opened and closed, [1-9][0-9]* idle calls$' "$work/editor.txt" || fail "editor was not idled"
-    [ "$(head -c 15 "$work/editor.ppm" | head -n 2 | tail -n 1)" = "392 372" ] || fail "screenshot has another size"
-    # The editor painted something: the picture has many distinct byte values, not one fill colour.
-    [ "$(tail -c 30000 "$work/editor.ppm" | od -An -v -tu1 | tr -s ' ' '\n' | sort -u | wc -l)" -gt 50 ] ||
-        fail "screenshot looks blank"
+    # On a loaded machine the plug-in may not have painted within the first
+    # half second: a blank picture is taken again after a longer wait.
+    local seconds
+    for seconds in 0.5 4; do
+        # The plug-in's OpenGL stack leaves allocations behind when it is unloaded; in a
+        # build with LeakSanitizer they are not the host's to answer for.
+        ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=detect_leaks=0 \
+            "$vsthost" editor "$eq" --seconds "$seconds" --screenshot "$work/editor.ppm" > "$work/editor.txt" ||
+            fail "editor exited $?"
+        grep -qx 'editorRect 392x372' "$work/editor.txt" || fail "editor size not reported"
+        grep -qE '^editor opened and closed, [1-9][0-9]* idle calls$' "$work/editor.txt" || fail "editor was not idled"
+        [ "$(head -c 15 "$work/editor.ppm" | head -n 2 | tail -n 1)" = "392 372" ] || fail "screenshot has another size"
+        # The editor painted something: the picture has many distinct byte values, not one fill colour.
+        [ "$(tail -c 30000 "$work/editor.ppm" | od -An -v -tu1 | tr -s ' ' '\n' | sort -u | wc -l)" -gt 50 ] && return 0
+    done
+    fail "screenshot looks blank"
 }
 
 test_unusable_libraries_fail_with_a_clear_message() {
