@@ -517,10 +517,21 @@ void VandrelProcess::processChannelGroup (float* const samples[], const int chan
     PowerAmpSimulation::processLanes (powerAmps, run, used, n);
     for (int k = 0; k < used; ++k)
         runCabinetStage (run[k], n, channel[k]);
+    // Each reverb's delay lines are asked for one channel ahead: they do not
+    // stay in the core's caches from one block to the next.
+    auto prefetchReverb = [&] (int k)
+    {
+        if (k < used && mpReverb[(size_t)channel[k]] != nullptr)
+            mpReverb[(size_t)channel[k]]->prefetchBlock (n);
+    };
     SixBandEqualizer::processLanes (equalizers, run, used, n);
+    prefetchReverb (0);
     ExciterFilter::processLanes (exciters, run, used, n);
     for (int k = 0; k < used; ++k)
+    {
+        prefetchReverb (k + 1);
         runLastStages (run[k], n, channel[k]);
+    }
 }
 
 void VandrelProcess::runCabinetStage (float* samples, int n, int channel)

@@ -146,49 +146,82 @@ void Compressor::process (float* samples, int numSamples)
     const float attackTake = 1.0f - attackCoef, releaseTake = 1.0f - releaseCoef;
     float power = mfEnvelopePower, envelope = mfEnvelope, gain = mfCurrentGain;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs of samples in three passes: the envelope, which is a recurrence;
+    // the gains, whose power function calls then keep few values live; and
+    // the output. Each value comes from the same operations as in one pass.
+    constexpr int kRun = 64;
+    float envelopes[kRun], gains[kRun];
+    for (int start = 0; start < numSamples; start += kRun)
     {
-        const float x = samples[i];
-        power = envelopeCoef * x * x + powerKeep * power;
-        // Both weights picked by one comparison: 1 - a is formed once per block.
-        const bool rising = envelope < power;
-        const float a = rising ? attackCoef : releaseCoef;
-        const float take = rising ? attackTake : releaseTake;
-        envelope = take * power + a * envelope;
-        const float e = envelope;
+        const int count = std::min (kRun, numSamples - start);
+        float* const run = samples + start;
 
-        gain = 1.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = run[i];
+            power = envelopeCoef * x * x + powerKeep * power;
+            // Both weights picked by one comparison: 1 - a is formed once per block.
+            const bool rising = envelope < power;
+            const float a = rising ? attackCoef : releaseCoef;
+            const float take = rising ? attackTake : releaseTake;
+            envelope = take * power + a * envelope;
+            envelopes[i] = envelope;
+        }
+
         if (threshold <= 0.0f)
-            gain = 1.0f; // no threshold set yet: nothing to compress against
+        {
+            // No threshold set yet: nothing to compress against.
+            std::fill (gains, gains + count, 1.0f);
+        }
         else if (thresholdRamp)
         {
-            const float c = rampAt (i);
-            const float t = previousThreshold + (threshold - previousThreshold) * c;
-            if (e >= t)
+            for (int i = 0; i < count; ++i)
             {
-                const float q = (previousInverseThreshold + (inverseThreshold - previousInverseThreshold) * c) * e;
-                gain = q == 0.0f ? 0.0f : std::pow (q, exponent);
+                const float e = envelopes[i];
+                const float c = rampAt (start + i);
+                const float t = previousThreshold + (threshold - previousThreshold) * c;
+                float g = 1.0f;
+                if (e >= t)
+                {
+                    const float q = (previousInverseThreshold + (inverseThreshold - previousInverseThreshold) * c) * e;
+                    g = q == 0.0f ? 0.0f : std::pow (q, exponent);
+                }
+                gains[i] = g;
             }
         }
-        else if (!(threshold > e))
-            gain = exponent == 0.0f ? 1.0f : std::pow (e * inverseThreshold, exponent); // x^0 is 1 for every x
-
-        const float wet = gain * x;
-
-        if (fadeIn)
+        else if (exponent == 0.0f)
         {
-            const float c = rampAt (i);
-            samples[i] = wet * makeUp * c + (1.0f - c) * x;
+            std::fill (gains, gains + count, 1.0f); // x^0 is 1 for every x
         }
-        else if (fadeOut)
-        {
-            const float c = rampAt (i);
-            samples[i] = wet * makeUp * (1.0f - c) + c * x;
-        }
-        else if (makeUpRamp)
-            samples[i] = (previousMakeUp + (makeUp - previousMakeUp) * rampAt (i)) * wet;
         else
-            samples[i] = wet * makeUp;
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float e = envelopes[i];
+                gains[i] = !(threshold > e) ? std::pow (e * inverseThreshold, exponent) : 1.0f;
+            }
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = run[i];
+            const float wet = gains[i] * x;
+            if (fadeIn)
+            {
+                const float c = rampAt (start + i);
+                run[i] = wet * makeUp * c + (1.0f - c) * x;
+            }
+            else if (fadeOut)
+            {
+                const float c = rampAt (start + i);
+                run[i] = wet * makeUp * (1.0f - c) + c * x;
+            }
+            else if (makeUpRamp)
+                run[i] = (previousMakeUp + (makeUp - previousMakeUp) * rampAt (start + i)) * wet;
+            else
+                run[i] = wet * makeUp;
+        }
+        gain = gains[count - 1];
     }
 
     mfEnvelopePower = power;

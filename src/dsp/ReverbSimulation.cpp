@@ -349,9 +349,10 @@ struct ReverbSimulation::Network
     }
 
     // Whole pairs x[0], x[1] .. x[2 count - 2], x[2 count - 1] (count 1 to
-    // kPairs), their wet samples into wet: the arithmetic of even() and odd()
-    // in turn, with the half-band sums, which do not feed the network steps,
-    // done four outputs at a time before and after them.
+    // kPairs), their wet samples into wet, which may be x itself (no input
+    // sample is read after its wet sample is written): the arithmetic of
+    // even() and odd() in turn, with the half-band sums, which do not feed
+    // the network steps, done four outputs at a time before and after them.
     static constexpr int kPairs = 64;
     void pairs (const float* x, int count, float* wet)
     {
@@ -441,6 +442,12 @@ void ReverbSimulation::prefetchLines (int steps) const
     ask (mDelayMemory[kNumCombLines], w, 1);
 }
 
+void ReverbSimulation::prefetchBlock (int numSamples) const
+{
+    if ((mbOn || mbSwitching) && numSamples > 0)
+        prefetchLines ((numSamples + 2) / 2);
+}
+
 void ReverbSimulation::process (float* samples, int numSamples)
 {
     if (!mbOn && !mbSwitching)
@@ -474,9 +481,14 @@ void ReverbSimulation::process (float* samples, int numSamples)
     while (i + 1 < numSamples)
     {
         const int count = std::min (Network::kPairs, (numSamples - i) / 2);
-        network.pairs (samples + i, count, wet);
-        for (int j = 0; j < 2 * count; ++j)
-            put (i + j, samples[i + j], wet[j]);
+        if (!switching)
+            network.pairs (samples + i, count, samples + i);
+        else
+        {
+            network.pairs (samples + i, count, wet);
+            for (int j = 0; j < 2 * count; ++j)
+                put (i + j, samples[i + j], wet[j]);
+        }
         i += 2 * count;
     }
     if (i < numSamples)

@@ -27,6 +27,10 @@ public:
     void reset();
     // In place, at the channel rate.
     void process (float* samples, int numSamples);
+    // Asks the processor's caches for what the next process() call of
+    // numSamples will read and write, so that it arrives while other work
+    // runs; nothing while the stage is off. Changes no sample.
+    void prefetchBlock (int numSamples) const;
     // The delay, feedback and low-pass values (0..1) the reverb last took for
     // the custom room, which the processor writes back into the room
     // parameters; false while it has taken none.

@@ -1,6 +1,7 @@
 #include "dsp/SpectrumProducts.h"
 
 #include "core/SharedHelpers.h"
+#include "dsp/SpectrumProductsAvx.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -237,6 +238,15 @@ void interleavedProducts_sse (const float* x, const float* h, float* s, int d, f
     }
     const float dc = accumulate ? s[0] + x[0] * h[0] : x[0] * h[0];
     const float nyquist = accumulate ? s[d] + x[d] * h[half] : x[d] * h[half];
+    if (gbAvxAvailable && half % 8 == 0)
+    {
+        if (accumulate)
+            interleavedProductSumBins_avx (x, h, s, half, scale);
+        else
+            interleavedProductBins_avx (x, h, s, half, scale);
+        finishRealBins (s, d, dc, nyquist, scale);
+        return;
+    }
     const bool last = scale != 0.0f;
     const __m128 positive = _mm_set1_ps (scale);
     const __m128 negative = _mm_set1_ps (-scale);

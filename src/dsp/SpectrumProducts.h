@@ -51,7 +51,8 @@ void spectrumMultiplyAccumulate (const float* x, const float* h, float* s, int d
 // forwardTransformInterleaved, d + 2 floats: bin k's real part and its
 // imaginary part, not negated, at 2k and 2k + 1): bit for bit the split
 // forms' results for the split x of the same transform, since subtracting a
-// negated product is adding it.
+// negated product is adding it. The _sse forms take eight bins at a time
+// where the processor has AVX (gbAvxAvailable), with the same operations.
 void spectrumMultiplyInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
 void spectrumMultiplyAccumulateInterleaved_fpu (const float* x, const float* h, float* s, int d, float scale) noexcept;
 

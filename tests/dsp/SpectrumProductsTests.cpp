@@ -119,12 +119,17 @@ TEST (SpectrumProducts, InterleavedInputGivesTheSplitFormsSumsBitForBit)
         int d;
         int terms;
         int sseLevel;
+        bool avx; // eight bins at a time where the processor has AVX
     };
-    const Case cases[] = {{8, 3, 1}, {2048, 1, 0}, {2048, 3, 0}, {2048, 1, 1}, {2048, 3, 1}, {8192, 3, 1}};
+    const Case cases[] = {{8, 3, 1, false},    {16, 3, 1, true},    {2048, 1, 0, false},
+                          {2048, 3, 0, false}, {2048, 1, 1, false}, {2048, 3, 1, false},
+                          {2048, 1, 1, true},  {2048, 3, 1, true},  {8192, 3, 1, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "d " << c.d << ", " << c.terms << " terms, SSE level " << c.sseLevel);
+        SCOPED_TRACE (testing::Message() << "d " << c.d << ", " << c.terms << " terms, SSE level " << c.sseLevel
+                                         << (c.avx ? ", AVX" : ""));
         const ScopedSseLevel level (c.sseLevel);
+        const ScopedAvx avx (c.avx);
         FFT_Real_Lib::FFT_float fft (c.d);
         std::vector<std::vector<float>> split, interleaved, h;
         for (int k = 0; k < c.terms; ++k)
