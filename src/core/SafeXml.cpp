@@ -51,9 +51,30 @@ public:
             }
             else if (at ("<?"))
             {
-                // The framework's parser never gets past a processing
-                // instruction inside an element that text follows.
-                if (!skipPast (2, "?>") || (p != end && *p != '<'))
+                // The framework's parser skips a processing instruction
+                // inside an element together with the blanks, comments and
+                // instructions after it, and never gets past text that
+                // follows them.
+                if (!skipPast (2, "?>"))
+                    return false;
+                for (;;)
+                {
+                    while (p != end && (isSpace (*p) || *p == '\v' || *p == '\f'))
+                        ++p;
+                    if (at ("<!--"))
+                    {
+                        if (!skipPast (4, "-->"))
+                            return false;
+                    }
+                    else if (at ("<?"))
+                    {
+                        if (!skipPast (2, "?>"))
+                            return false;
+                    }
+                    else
+                        break;
+                }
+                if (p != end && *p != '<')
                     return false;
             }
             else if (at ("<!") || !startTag())

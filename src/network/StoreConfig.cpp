@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "core/SafeXml.h"
 #include "core/SharedHelpers.h"
 #include "network/HttpRequest.h"
 #include "network/NetworkSettings.h"
@@ -132,7 +133,7 @@ void StoreConfig::loadServers()
         const auto reply = httpGetText (getServicesRequestUrl());
         if (reply.isEmpty())
             return;
-        document = juce::parseXML (reply);
+        document = parseSafeXml (reply);
         if (document == nullptr)
             return;
         servers = document->getChildByName ("servers");

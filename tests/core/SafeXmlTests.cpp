@@ -32,6 +32,11 @@ TEST (SafeXml, RefusesWhatTheParserCannotTakeAndPassesWellFormedDocuments)
         {"nesting one level deeper than allowed", deep, false},
         {"a self-expanding entity", "<!DOCTYPE r [<!ENTITY e \"&&e;\">]><r a=\"&e;\"/>", false},
         {"an instruction followed by text", "<r><?p x?>text</r>", false},
+        // The parser skips the blanks, comments and instructions after one
+        // too, and then hangs on text.
+        {"an instruction, blanks and comments, then an element", "<r><?p?> <!-- c --><?q?>\n<b/></r>", true},
+        {"an instruction and a comment, then text", "<r><?p?><!---->v</r>", false},
+        {"two instructions, then text", "<r><?p?><?q?>v</r>", false},
         {"an unclosed comment", "<r><!-- open</r>", false},
         {"an unclosed element", "<r><b></r>", false},
         {"text alone", "not xml", false},

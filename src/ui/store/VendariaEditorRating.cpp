@@ -10,6 +10,7 @@
 
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
+#include "core/SafeXml.h"
 #include "core/VandrelProcess.h"
 #include "network/HttpRequest.h"
 #include "network/InternetInfosThread.h"
@@ -161,7 +162,7 @@ VendariaEditor::VoteReply VendariaEditor::parseVoteReply (const juce::String& re
         result.kind = VoteReply::kError;
         return result;
     }
-    const auto root = juce::XmlDocument::parse (reply);
+    const auto root = parseSafeXml (reply);
     if (root == nullptr)
         return result;
     const auto* rated = root->getChildByName ("rated");
