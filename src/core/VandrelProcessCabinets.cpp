@@ -146,6 +146,9 @@ CabinetListItem VandrelProcess::getCabSelected (int c) const
 {
     if (c == -1)
         c = miSelectedChannel;
+    // Copied under the lock it is written under: a host thread's conversion or
+    // preset save may read while the message thread renames the selection.
+    auto view = const_cast<FilterThread&> (mFilterThread).lockResults();
     return juce::isPositiveAndBelow (c, kMaxChannels) ? mCabSelected[c] : mCabSelected[0];
 }
 
@@ -267,6 +270,11 @@ void VandrelProcess::selectCabinetItemForValue (int channel, float value)
                                                user.path = record.CabPath;
                                            });
 
+    // The selection is written under the browser's results lock (the filter
+    // thread's listener renames it on the message thread), so it is compared
+    // under the same lock.
+    auto view = mFilterThread.lockResults();
+
     // A user impulse chosen through its value is the channel's selection, as
     // when it is chosen from the menu, so that the state chunk stores its path.
     if (found && !official && user.path != mCabSelected[c].path)
@@ -278,23 +286,18 @@ void VandrelProcess::selectCabinetItemForValue (int channel, float value)
         user.location = 0;
         user.catalogueIndex = index;
         user.favourite = false;
-        auto view = mFilterThread.lockResults();
         setCabSelected (user, channel);
         return;
     }
 
-    if (official && index != mCabSelected[c].catalogueIndex)
+    if (official && index != mCabSelected[c].catalogueIndex && view.mpAllItems != nullptr)
     {
-        auto view = mFilterThread.lockResults();
-        if (view.mpAllItems != nullptr)
+        for (const auto& item : *view.mpAllItems)
         {
-            for (const auto& item : *view.mpAllItems)
+            if (item.catalogueIndex == index)
             {
-                if (item.catalogueIndex == index)
-                {
-                    setCabSelected (item, channel);
-                    break;
-                }
+                setCabSelected (item, channel);
+                break;
             }
         }
     }

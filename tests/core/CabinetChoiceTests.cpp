@@ -145,7 +145,9 @@ TEST_F (CabinetChoice, DisplayTextsCanBeReadWhileAutomationChangesTheCabinets)
 TEST_F (CabinetChoice, AStateLoadOnAHostThreadRacesNothingWithTheDeferredRequestTimer)
 {
     // The loading thread moves the microphone too, which leaves impulse
-    // requests for the message thread's timer while the load selects cabinets.
+    // requests for the message thread's timer while the load selects cabinets,
+    // and asks for browser passes, whose results the message thread hands to
+    // the channels' selections.
     const auto caldora = chunkWithCabinet (0.0f);
     const auto morvenna = chunkWithCabinet (0.001f);
 
@@ -157,6 +159,7 @@ TEST_F (CabinetChoice, AStateLoadOnAHostThreadRacesNothingWithTheDeferredRequest
                 const auto& chunk = round % 2 == 0 ? morvenna : caldora;
                 processor().setStateInformation (chunk.getData(), (int)chunk.getSize());
                 processor().setParameter (hostIndexOf (0, kDescMikingDistance), (float)round / (float)kRounds);
+                processor().mFilterThread.requestUpdate (true);
             }
         });
 
