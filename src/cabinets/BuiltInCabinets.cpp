@@ -2,6 +2,7 @@
 
 #include "BuiltInCabinetData.h"
 #include "cabinets/CabinetCatalogue.h"
+#include "core/Logging.h"
 
 #include <cstring>
 
@@ -91,11 +92,132 @@ void fillHeader (juce::uint8* header, const BuiltInGeometry& cabinet)
     CabinetDescription::writeHeaderText (header, kCabHeaderStudioOffset, kCabHeaderStudioLength, "Pellamar Studio");
 }
 
+// Size and pixel format of an embedded PNG, read from its chunks the way the
+// framework's decoder decides them: alpha when the colour type has it or a
+// transparency chunk comes before the image data. Invalid when the data is not
+// a well-formed PNG start.
+struct PictureShape
+{
+    int width = 0, height = 0;
+    juce::Image::PixelFormat format = juce::Image::UnknownFormat;
+
+    bool isValid() const noexcept { return format != juce::Image::UnknownFormat; }
+};
+
+PictureShape readPictureShape (const EmbeddedPicture& picture)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    constexpr size_t kChunkOverhead = 12; // length, type, checksum
+    constexpr size_t kHeaderLength = 13;
+    const auto* data = picture.data;
+    const size_t size = picture.size > 0 ? (size_t)picture.size : 0;
+    if (data == nullptr || size < 8 + kChunkOverhead + kHeaderLength || std::memcmp (data, kSignature, 8) != 0)
+        return {};
+
+    auto readBigEndian = [data] (size_t at)
+    {
+        return ((juce::uint32)data[at] << 24) | ((juce::uint32)data[at + 1] << 16) | ((juce::uint32)data[at + 2] << 8) |
+               (juce::uint32)data[at + 3];
+    };
+    auto isType = [data] (size_t at, const char* type) { return std::memcmp (data + at + 4, type, 4) == 0; };
+
+    if (readBigEndian (8) != kHeaderLength || !isType (8, "IHDR"))
+        return {};
+    const juce::uint32 width = readBigEndian (16), height = readBigEndian (20);
+    const juce::uint8 colourType = data[25];
+    if (width == 0 || height == 0 || width > 0x7fff || height > 0x7fff)
+        return {};
+
+    bool hasAlpha = (colourType & 4) != 0;
+    for (size_t at = 8; !hasAlpha && at + kChunkOverhead <= size;)
+    {
+        const size_t length = readBigEndian (at);
+        if (isType (at, "IDAT") || isType (at, "IEND") || length > size - at - kChunkOverhead)
+            break;
+        hasAlpha = isType (at, "tRNS");
+        at += kChunkOverhead + length;
+    }
+
+    PictureShape shape;
+    shape.width = (int)width;
+    shape.height = (int)height;
+    shape.format = hasAlpha ? juce::Image::ARGB : juce::Image::RGB;
+    return shape;
+}
+
+// The pixels of an embedded picture, decoded the first time anything reads,
+// draws into or copies them. A processor without an editor never does, and the
+// eight built-in pictures take some 3 MB once decoded.
+class DeferredPicturePixels : public juce::ImagePixelData
+{
+public:
+    DeferredPicturePixels (const EmbeddedPicture& source, const PictureShape& shape)
+        : juce::ImagePixelData (shape.format, shape.width, shape.height), mSource (source)
+    {
+        userData.set ("originalImageHadAlpha", shape.format == juce::Image::ARGB);
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return decoded().createLowLevelContext();
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                               juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        decoded().initialiseBitmapData (bitmap, x, y, mode);
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    Ptr clone() override { return decoded().clone(); }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    // Decoded once, under the lock, by whichever thread asks first; the
+    // result never changes afterwards.
+    juce::ImagePixelData& decoded()
+    {
+        const juce::ScopedLock lock (mDecodeLock);
+        if (mPixels == nullptr)
+        {
+            juce::Image image = juce::ImageFileFormat::loadFrom (mSource.data, (size_t)mSource.size);
+            if (image.getWidth() != width || image.getHeight() != height)
+            {
+                writeLogAlways (gsLogText, "Built-in cabinet picture not decoded as %d x %d, left blank", width,
+                                height);
+                image = juce::Image (pixelFormat, width, height, true, juce::SoftwareImageType());
+            }
+            else if (image.getFormat() != pixelFormat)
+                image = image.convertedToFormat (pixelFormat);
+            mPixels = image.getPixelData();
+        }
+        return *mPixels;
+    }
+
+    const EmbeddedPicture mSource;
+    juce::CriticalSection mDecodeLock;
+    Ptr mPixels;
+};
+
 // The framework's image cache is keyed by the data's address, so every
-// processor instance shares one decoded copy of each picture.
+// processor instance shares one copy of each picture.
 juce::Image pictureOf (const EmbeddedPicture& picture)
 {
-    return juce::ImageCache::getFromMemory (picture.data, picture.size);
+    const PictureShape shape = readPictureShape (picture);
+    if (!shape.isValid())
+        return juce::ImageCache::getFromMemory (picture.data, picture.size);
+
+    const auto hashCode = (juce::int64) (juce::pointer_sized_int)picture.data;
+    juce::Image image = juce::ImageCache::getFromHashCode (hashCode);
+    if (image.isNull())
+    {
+        image = juce::Image (*new DeferredPicturePixels (picture, shape));
+        juce::ImageCache::addImageToCache (image, hashCode);
+    }
+    return image;
 }
 
 class EmbeddedBuiltInCabinets : public BuiltInCabinetSource

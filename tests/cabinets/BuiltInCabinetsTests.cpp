@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInCabinetData.h"
 #include "TestSignal.h"
 #include "cabinets/BuiltInCabinets.h"
 #include "cabinets/CabinetCatalogue.h"
@@ -194,6 +195,55 @@ TEST (BuiltInCabinetRecords, CarryPicturesOfTheirSizesSharedBetweenBuilds)
             EXPECT_EQ (p.a.getPixelData(), p.b.getPixelData());
         }
         EXPECT_NE (first.CabImage.getPixelData(), first.CabImageBack.getPixelData());
+    }
+}
+
+// Read in place or copied, every picture holds exactly its embedded PNG as
+// the framework decodes it, in the same pixel format.
+TEST (BuiltInCabinetRecords, PicturesHoldTheirEmbeddedPngs)
+{
+    namespace Data = BuiltInCabinetData;
+    using Picture = juce::Image CabinetDescription::*;
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        const unsigned char* png;
+        int size;
+    } cases[] = {
+        {"Caldora", &CabinetDescription::CabImage, Data::caldoraFront, Data::caldoraFrontSize},
+        {"Caldora", &CabinetDescription::CabImageThumb, Data::caldoraThumb, Data::caldoraThumbSize},
+        {"Caldora", &CabinetDescription::CabImageBack, Data::caldoraBack, Data::caldoraBackSize},
+        {"Caldora", &CabinetDescription::CabPicture, Data::caldoraPicture, Data::caldoraPictureSize},
+        {"Morvenna", &CabinetDescription::CabImage, Data::morvennaFront, Data::morvennaFrontSize},
+        {"Morvenna", &CabinetDescription::CabImageThumb, Data::morvennaThumb, Data::morvennaThumbSize},
+        {"Morvenna", &CabinetDescription::CabImageBack, Data::morvennaBack, Data::morvennaBackSize},
+        {"Morvenna", &CabinetDescription::CabPicture, Data::morvennaPicture, Data::morvennaPictureSize},
+    };
+    auto countDifferences = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+        int differences = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differences += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
+        return differences;
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Image picture = makeBuiltInCabinetRecord (c.name).*c.picture;
+        const juce::Image expected = juce::ImageFileFormat::loadFrom (c.png, (size_t)c.size);
+        SCOPED_TRACE (juce::String (c.name) + " " + juce::String (expected.getWidth()));
+        ASSERT_TRUE (expected.isValid());
+        ASSERT_EQ (picture.getBounds(), expected.getBounds());
+        EXPECT_EQ (picture.getFormat(), expected.getFormat());
+        EXPECT_EQ (countDifferences (picture, expected), 0);
+
+        const juce::Image copy = picture.createCopy();
+        EXPECT_NE (copy.getPixelData(), picture.getPixelData());
+        EXPECT_EQ (copy.getFormat(), expected.getFormat());
+        EXPECT_EQ (countDifferences (copy, expected), 0);
     }
 }
 
