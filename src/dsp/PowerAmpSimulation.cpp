@@ -437,6 +437,12 @@ void PowerAmpSimulation::process (float* samples, int numSamples)
     mbSwitching = false;
 }
 
+template <>
+struct LaneRegisterOf<4>
+{
+    using type = __m128;
+};
+
 namespace
 {
 inline __m128 absOf (__m128 v)
@@ -466,14 +472,8 @@ struct ClipLanes
 // A settled stage's constants and state, one stage per lane: the same
 // operations as runSamples<false> in the same order, so each lane is
 // bit-identical to its stage run alone.
-struct PowerAmpLanes
+struct PowerAmpLanes : PowerAmpLaneRegisters<4>
 {
-    __m128 inputGain, outputGain, feedback, halfRate, halfDecay, fullRate, fullDecay;
-    __m128 envelopeCoef, envelopeKeep, attack, attackKeep, release, releaseKeep;
-    __m128 attack8, attackKeep8, release8, releaseKeep8, sagThreshold, sagThreshold8, sagEnabled;
-    __m128 c0, c1, c2, c3, c4;
-    __m128 y, previousInput, power, envelope, bias, s0, s1;
-
     __m128 step (__m128 dry)
     {
         const __m128 flush = _mm_set1_ps (kFlush);
@@ -617,38 +617,8 @@ void PowerAmpSimulation::processLanes (PowerAmpSimulation* const stages[], float
 void PowerAmpSimulation::runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples)
 {
     PowerAmpLanes st{};
-    __m128* const fields[kLaneRows] = {&st.inputGain,
-                                       &st.outputGain,
-                                       &st.feedback,
-                                       &st.halfRate,
-                                       &st.halfDecay,
-                                       &st.fullRate,
-                                       &st.fullDecay,
-                                       &st.envelopeCoef,
-                                       &st.envelopeKeep,
-                                       &st.attack,
-                                       &st.attackKeep,
-                                       &st.release,
-                                       &st.releaseKeep,
-                                       &st.attack8,
-                                       &st.attackKeep8,
-                                       &st.release8,
-                                       &st.releaseKeep8,
-                                       &st.sagThreshold,
-                                       &st.sagThreshold8,
-                                       &st.sagEnabled,
-                                       &st.c0,
-                                       &st.c1,
-                                       &st.c2,
-                                       &st.c3,
-                                       &st.c4,
-                                       &st.y,
-                                       &st.previousInput,
-                                       &st.power,
-                                       &st.envelope,
-                                       &st.bias,
-                                       &st.s0,
-                                       &st.s1};
+    __m128* fields[kLaneRows];
+    st.listRows (fields);
     for (int r = 0; r < kLaneRows; ++r)
         *fields[r] = _mm_loadu_ps (rows[r] + first);
     st.sagEnabled = _mm_cmpneq_ps (st.sagEnabled, _mm_setzero_ps());

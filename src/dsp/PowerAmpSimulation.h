@@ -6,9 +6,73 @@
 
 #include "core/ParameterTables.h"
 
+#include <algorithm>
+#include <iterator>
+
 class BlockCrossfade;
 class ChannelHost;
 class RelaxedFloat;
+
+// The register of Width float lanes; each file that runs lanes of a width
+// names its register type.
+template <int Width>
+struct LaneRegisterOf;
+
+// The lanes' rows: the constants, then from the first state row on the
+// running state.
+constexpr int kPowerAmpLaneRows = 32, kPowerAmpLaneFirstState = 25;
+
+// A run of settled stages side by side, one stage per lane of a register of
+// Width lanes, in the order of the rows PowerAmpSimulation::processLanes forms.
+template <int Width>
+struct PowerAmpLaneRegisters
+{
+    using Register = typename LaneRegisterOf<Width>::type;
+
+    Register inputGain, outputGain, feedback, halfRate, halfDecay, fullRate, fullDecay;
+    Register envelopeCoef, envelopeKeep, attack, attackKeep, release, releaseKeep;
+    Register attack8, attackKeep8, release8, releaseKeep8, sagThreshold, sagThreshold8, sagEnabled;
+    Register c0, c1, c2, c3, c4;
+    Register y, previousInput, power, envelope, bias, s0, s1;
+
+    // Every register in row order.
+    void listRows (Register* (&rows)[kPowerAmpLaneRows]) noexcept
+    {
+        Register* const all[kPowerAmpLaneRows] = {&inputGain,
+                                                  &outputGain,
+                                                  &feedback,
+                                                  &halfRate,
+                                                  &halfDecay,
+                                                  &fullRate,
+                                                  &fullDecay,
+                                                  &envelopeCoef,
+                                                  &envelopeKeep,
+                                                  &attack,
+                                                  &attackKeep,
+                                                  &release,
+                                                  &releaseKeep,
+                                                  &attack8,
+                                                  &attackKeep8,
+                                                  &release8,
+                                                  &releaseKeep8,
+                                                  &sagThreshold,
+                                                  &sagThreshold8,
+                                                  &sagEnabled,
+                                                  &c0,
+                                                  &c1,
+                                                  &c2,
+                                                  &c3,
+                                                  &c4,
+                                                  &y,
+                                                  &previousInput,
+                                                  &power,
+                                                  &envelope,
+                                                  &bias,
+                                                  &s0,
+                                                  &s1};
+        std::copy (std::begin (all), std::end (all), rows);
+    }
+};
 
 class PowerAmpSimulation
 {
@@ -84,7 +148,7 @@ public:
 private:
     // The lanes' values, one row per value and one column per lane: the
     // constants, then from kLaneFirstState on the running state.
-    static constexpr int kLaneRows = 32, kLaneFirstState = 25;
+    static constexpr int kLaneRows = kPowerAmpLaneRows, kLaneFirstState = kPowerAmpLaneFirstState;
     using LaneRows = float[kLaneRows][8];
     // Runs lanes first .. first + used - 1 (used 1 to 4) in SSE registers.
     static void runFourLanes (LaneRows& rows, int first, float* const io[], int used, int numSamples);

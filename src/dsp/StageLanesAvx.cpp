@@ -10,6 +10,12 @@
 #include <immintrin.h>
 #include <limits>
 
+template <>
+struct LaneRegisterOf<8>
+{
+    using type = __m256;
+};
+
 namespace
 {
 constexpr float kFlush = PowerAmpSimulation::kFlushLevel;
@@ -38,14 +44,8 @@ struct ClipLanes8
     }
 };
 
-struct PowerAmpLanes8
+struct PowerAmpLanes8 : PowerAmpLaneRegisters<8>
 {
-    __m256 inputGain, outputGain, feedback, halfRate, halfDecay, fullRate, fullDecay;
-    __m256 envelopeCoef, envelopeKeep, attack, attackKeep, release, releaseKeep;
-    __m256 attack8, attackKeep8, release8, releaseKeep8, sagThreshold, sagThreshold8, sagEnabled;
-    __m256 c0, c1, c2, c3, c4;
-    __m256 y, previousInput, power, envelope, bias, s0, s1;
-
     __attribute__ ((target ("avx"))) __m256 step (__m256 dry)
     {
         const __m256 flush = _mm256_set1_ps (kFlush);
@@ -158,39 +158,9 @@ __attribute__ ((target ("avx"))) void runLanes (float (*rows)[8], int numRows, i
                                                 int used, int numSamples)
 {
     PowerAmpLanes8 st{};
-    __m256* const fields[] = {&st.inputGain,
-                              &st.outputGain,
-                              &st.feedback,
-                              &st.halfRate,
-                              &st.halfDecay,
-                              &st.fullRate,
-                              &st.fullDecay,
-                              &st.envelopeCoef,
-                              &st.envelopeKeep,
-                              &st.attack,
-                              &st.attackKeep,
-                              &st.release,
-                              &st.releaseKeep,
-                              &st.attack8,
-                              &st.attackKeep8,
-                              &st.release8,
-                              &st.releaseKeep8,
-                              &st.sagThreshold,
-                              &st.sagThreshold8,
-                              &st.sagEnabled,
-                              &st.c0,
-                              &st.c1,
-                              &st.c2,
-                              &st.c3,
-                              &st.c4,
-                              &st.y,
-                              &st.previousInput,
-                              &st.power,
-                              &st.envelope,
-                              &st.bias,
-                              &st.s0,
-                              &st.s1};
-    const int n = std::min (numRows, (int)(sizeof (fields) / sizeof (fields[0])));
+    __m256* fields[kPowerAmpLaneRows];
+    st.listRows (fields);
+    const int n = std::min (numRows, kPowerAmpLaneRows);
     for (int r = 0; r < n; ++r)
         *fields[r] = _mm256_loadu_ps (rows[r]);
     st.sagEnabled = _mm256_cmp_ps (st.sagEnabled, _mm256_setzero_ps(), _CMP_NEQ_UQ);
