@@ -111,7 +111,9 @@ juce::String VandrelEditor::channelCabinetName() const
 bool VandrelEditor::anyChannelHoldsOnlineCabinet() const
 {
     const int count = juce::jlimit (0, kMaxChannels, mpProcessor->miNumChannels);
-    // Every tick asks: the two fields, not a copy of each item.
+    // Every tick asks: the two fields, not a copy of each item, under the lock
+    // a state load on a host thread writes them under.
+    auto view = mpProcessor->mFilterThread.lockResults();
     for (int c = 0; c < count; ++c)
     {
         const auto& item = mpProcessor->mCabSelected[c];
