@@ -9,6 +9,7 @@
 #include "core/VandrelProcess.h"
 #include "network/InternetInfosThread.h"
 #include "presets/MainTreatment.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/toolkit/BackgroundSlider.h"
 #include "ui/toolkit/InterfacePictures.h"
 #include "ui/toolkit/PowerAmpSlider.h"
@@ -39,29 +40,8 @@ juce::Image picture (const char* fileName)
     return getInterfacePicture (fileName);
 }
 
-// Frame index of a strip of frames stacked top to bottom; null when missing.
-juce::Image frameOf (const juce::Image& strip, int frames, int index)
-{
-    if (!strip.isValid() || frames <= 0)
-        return {};
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({0, index * h, strip.getWidth(), h}).createCopy();
-}
-
-juce::Image frameOf (const char* fileName, int frames, int index)
-{
-    return frameOf (picture (fileName), frames, index);
-}
-
-// A copy with every alpha multiplied by the factor.
-juce::Image withAlphaScaled (const juce::Image& image, float factor)
-{
-    if (!image.isValid())
-        return {};
-    auto copy = image.convertedToFormat (juce::Image::ARGB);
-    copy.multiplyAllAlphas (factor);
-    return copy;
-}
+using pagecommon::frameOf;
+using pagecommon::withAlphaScaled;
 
 void setTriplet (VandrelDrawableButton& button, const char* fileName)
 {

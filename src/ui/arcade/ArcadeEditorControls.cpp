@@ -9,13 +9,13 @@
 #include "core/ProcessWideObjects.h"
 #include "core/SharedHelpers.h"
 #include "core/VandrelProcess.h"
-#include "network/ConnectThread.h"
 #include "network/InternetInfosThread.h"
 #include "platform/HostProgram.h"
 #include "platform/MainDisplay.h"
 #include "platform/UrlOpener.h"
 #include "presets/MainTreatment.h"
 #include "presets/Preset.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/SimulationInterface.h"
 #include "ui/store/CheckOutWindow.h"
 #include "ui/store/UsersInfoFile.h"
@@ -26,7 +26,6 @@
 #include "ui/toolkit/CheckInternetWindow.h"
 #include "ui/toolkit/HotkeysWindow.h"
 #include "ui/toolkit/InterfacePictures.h"
-#include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/PellamarYesNoMessageWindow.h"
 #include "ui/toolkit/PowerAmpSlider.h"
 #include "ui/toolkit/SubMenuComboBox.h"
@@ -436,24 +435,12 @@ void ArcadeEditor::saveClicked()
     }
     if (onlineCabinet)
     {
-        auto window = std::make_unique<PellamarMessageWindow> ("Save Preset", "You can't save this preset");
-        window->setMessageText (kSaveRefusalText);
-        SimulationInterface::justifyMessageText (*window);
-        window->addButton ("OK");
-        window->hideHelpLinks();
-        window->hideSocialLinks();
-        showDialog (std::move (window), kWindowPlain);
+        showDialog (pagecommon::makeSaveRefusalWindow (kSaveRefusalText), kWindowPlain);
         return;
     }
     if (mpPresetManager == nullptr)
         return;
-    juce::Component::SafePointer<ArcadeEditor> page (this);
-    mpPresetManager->savePresetAs (
-        [page] (bool saved)
-        {
-            if (page != nullptr && saved)
-                page->presetSaved();
-        });
+    pagecommon::savePresetAs (*this, *mpPresetManager, [this] { presetSaved(); });
 }
 
 void ArcadeEditor::presetSaved()
@@ -618,16 +605,8 @@ void ArcadeEditor::handOverCabinetPicture (int s, const CabinetDescription& desc
 juce::PopupMenu ArcadeEditor::buildMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (kMenuAbout, "About");
-    menu.addItem (kMenuHotkeys, "Hotkeys");
-    menu.addItem (kMenuUserManual, "User Manual");
-    menu.addSeparator();
-    menu.addItem (kMenuCheckForUpdates, "Check for updates");
-    menu.addItem (kMenuMyAccount, "Go to my Pellamar account...");
-    menu.addItem (kMenuLogOut, "Log out");
-    menu.addSeparator();
-    menu.addItem (kMenuPresetFolder, "Select preset directory...");
-    menu.addItem (kMenuUserImpulseFolder, "Select user impulse directory...");
+    pagecommon::addMainMenuItems (menu, {kMenuAbout, kMenuHotkeys, kMenuUserManual, kMenuCheckForUpdates,
+                                         kMenuMyAccount, kMenuLogOut, kMenuPresetFolder, kMenuUserImpulseFolder});
     menu.addSeparator();
     juce::PopupMenu size;
     size.addItem (kMenuSizeSmall, "S", true, mfGuiScale == 0.5f);
@@ -641,14 +620,7 @@ juce::PopupMenu ArcadeEditor::buildMenu() const
 
 void ArcadeEditor::showMenu()
 {
-    // Asynchronous: the page keeps serving its timer and events meanwhile.
-    juce::Component::SafePointer<ArcadeEditor> page (this);
-    buildMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                               [page] (int itemId)
-                               {
-                                   if (page != nullptr)
-                                       page->handleMenuChoice (itemId);
-                               });
+    pagecommon::showMenuAsync (buildMenu(), *this, [this] (int itemId) { handleMenuChoice (itemId); });
 }
 
 void ArcadeEditor::handleMenuChoice (int itemId)
@@ -667,8 +639,7 @@ void ArcadeEditor::handleMenuChoice (int itemId)
         case kMenuCheckForUpdates:
             miConnectionCheckReason = 0;
             mbConnectionCheckPending = true;
-            if (!gConnectThread.isThreadRunning())
-                gConnectThread.startSignIn();
+            pagecommon::startSignInForCheck();
             // The contacting state, until the update panel exists: the
             // connection window, which closes itself when the check reports.
             showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeContacting), kWindowPlain);
@@ -677,49 +648,30 @@ void ArcadeEditor::handleMenuChoice (int itemId)
             platform::openUrlInBrowser (gsStoreRootUrl.get() + "index.php?controller=my-account");
             break;
         case kMenuLogOut:
-            showDialog (std::make_unique<PellamarYesNoMessageWindow> ("Log Out", "Log Out",
-                                                                      "Are you sure you want to log out?", "No", "Yes"),
-                        kWindowLogOut);
+            showDialog (pagecommon::makeLogOutQuestion(), kWindowLogOut);
             break;
         case kMenuPresetFolder:
-        {
             if (mpPresetManager == nullptr)
                 break;
-            juce::Component::SafePointer<ArcadeEditor> page (this);
-            mpPresetManager->choosePresetFolder (
-                [page] (bool chosen)
-                {
-                    if (page == nullptr || !chosen)
-                        return;
-                    page->mpProcessor->saveConfig();
-                    const auto folder = page->mpPresetManager->getPresetFolder();
-                    if (folder != page->msPresetFolder)
-                    {
-                        page->msPresetFolder = folder;
-                        page->mpPresetComboBox->setFolder (folder);
-                        // The mark follows a preset chosen in the new folder only.
-                        page->mbPresetChosen = false;
-                    }
-                });
+            pagecommon::choosePresetFolder (*this, *mpPresetManager, *mpProcessor, msPresetFolder,
+                                            [this] (const juce::String& folder)
+                                            {
+                                                mpPresetComboBox->setFolder (folder);
+                                                // The mark follows a preset chosen in the new folder only.
+                                                mbPresetChosen = false;
+                                            });
             break;
-        }
         case kMenuUserImpulseFolder:
-        {
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*mpProcessor);
-            mpProcessor->chooseUserImpulseFolder();
+            pagecommon::chooseUserImpulseFolder (*mpProcessor);
             break;
-        }
         case kMenuSizeSmall:
         case kMenuSizeMedium:
         case kMenuSizeLarge:
             chooseGuiSize (itemId - kMenuSizeSmall);
             break;
         case kMenuSaveLogs:
-        {
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*mpProcessor);
-            mpProcessor->saveLogFileAs();
+            pagecommon::saveLogFileAs (*mpProcessor);
             break;
-        }
         default:
             break;
     }

@@ -8,15 +8,14 @@
 #include "core/VandrelProcess.h"
 #include "network/ConnectThread.h"
 #include "network/DownloadThread.h"
-#include "network/DownloadUpdateThread.h"
 #include "network/InternetInfosThread.h"
 #include "ui/editor/MissingCabinetWindow.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/SimulationInterface.h"
 #include "ui/store/UsersInfoFile.h"
 #include "ui/toolkit/BackgroundSlider.h"
 #include "ui/toolkit/PellamarDialogWindow.h"
 #include "ui/toolkit/PellamarLogWindow.h"
-#include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/SubMenuComboBox.h"
 #include "ui/toolkit/VandrelAnimImage.h"
 #include "ui/toolkit/VandrelComboBox.h"
@@ -322,10 +321,7 @@ bool ArcadeEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
         return true;
     }
 
-    const auto c = key.getTextCharacter();
-    const bool allHeld = mods.isCtrlDown() && mods.isShiftDown() && mods.isAltDown();
-    const bool logKey = ((c == 'l' || c == 'L') && allHeld) || key.getTextDescription() == "ctrl + shift + alt + L";
-    if (!logKey)
+    if (!pagecommon::isLogWindowKey (key))
         return false;
     if (!isDialogModal())
         showDialog (PellamarLogWindow::createForPluginLog(), kWindowPlain);
@@ -340,12 +336,12 @@ bool ArcadeEditor::keyStateChanged (bool, juce::Component*)
 //==============================================================================
 bool ArcadeEditor::isDialogModal() const
 {
-    return mpCurrentWindow != nullptr && juce::Component::getCurrentlyModalComponent() == mpCurrentWindow.get();
+    return pagecommon::isDialogModal (*this);
 }
 
 bool ArcadeEditor::isDialogVisible() const
 {
-    return mpCurrentWindow != nullptr && mpCurrentWindow->isVisible();
+    return pagecommon::isDialogVisible (*this);
 }
 
 void ArcadeEditor::forgetUnansweredWindow()
@@ -353,12 +349,7 @@ void ArcadeEditor::forgetUnansweredWindow()
     // A notice taken off screen before its answer stays queued and comes
     // again at a later tick; a wait window taken off is no longer open.
     mbNoticeWindowShown = false;
-    if (mpModalManager == nullptr)
-        return;
-    const int type = mpModalManager->miWindowType;
-    mpModalManager->mbCancelled = true;
-    mpModalManager->mpEditor = nullptr;
-    mpModalManager = nullptr;
+    const int type = pagecommon::cancelUnansweredWindow (*this);
     if (type == kWindowStoreWait)
     {
         mbWaitWindowOpen = false;
@@ -370,38 +361,17 @@ void ArcadeEditor::forgetUnansweredWindow()
 
 void ArcadeEditor::hideCurrentWindow()
 {
-    if (mpCurrentWindow == nullptr)
-        return;
-    // Hiding ends a modal state with 0, which would read as the user's
-    // answer: the callback goes first.
-    forgetUnansweredWindow();
-    mpCurrentWindow->setVisible (false);
+    pagecommon::hideCurrentWindow (*this, [this] { forgetUnansweredWindow(); });
 }
 
 bool ArcadeEditor::showCommandWindow (int code)
 {
-    if (isDialogModal())
-        return false;
-    mpProcessor->miPendingCommand = 0;
-    if (code == VandrelProcess::kCommandStoreNeedsNewerVersion)
-        showDialog (std::make_unique<PellamarMessageWindow> ("Error!", "Vendaria access error!",
-                                                             SimulationInterface::storeAccessErrorText(), "Close",
-                                                             juce::Justification::centred),
-                    kWindowPlain);
-    else
-        writeLog (gsLogText, 1, "ArcadeEditor: no window for command %d", code);
-    return true;
+    return pagecommon::showStoreCommandWindow (*this, code, "ArcadeEditor");
 }
 
 void ArcadeEditor::showNextCabinetNotice()
 {
-    if (mbNoticeWindowShown || isDialogVisible() || mpProcessor->miPendingCommand != 0)
-        return;
-    auto window = SimulationInterface::makeNextCabinetNoticeWindow (*mpProcessor, "Close");
-    if (window == nullptr)
-        return;
-    showDialog (std::move (window), kWindowCabinetNotice);
-    mbNoticeWindowShown = true;
+    pagecommon::showNextCabinetNotice (*this, *mpProcessor, mbNoticeWindowShown, "Close");
 }
 
 void ArcadeEditor::modalResult (int windowType, int result)
@@ -446,33 +416,13 @@ void ArcadeEditor::modalResult (int windowType, int result)
 //==============================================================================
 void ArcadeEditor::showConnectionWindow (int status)
 {
-    int windowType = 0;
-    auto window = SimulationInterface::makeConnectionWindow (status, windowType);
-    showDialog (std::move (window), windowType);
+    pagecommon::showConnectionWindow (*this, status);
 }
 
 void ArcadeEditor::showConnectionState()
 {
-    const int status = gConnectThread.miStatus.load();
-    if (status == ConnectThread::kStatusNoReply || status == ConnectThread::kStatusUnexpectedReply)
-    {
-        if (miConnectionCheckReason != -1)
-            showConnectionWindow (status);
-        return;
-    }
-    if (status != ConnectThread::kStatusRefused && status != ConnectThread::kStatusSignedIn)
-        return;
-    if (!mbConnectionCheckPending)
-        return;
-    mbConnectionCheckPending = false;
-    if (miConnectionCheckReason != 0)
-        return;
-    gDownloadUpdateThread.requestPluginUpdateCheck();
-    gDownloadUpdateThread.requestCabinetUpdateCheck();
-    hideCurrentWindow();
-    mbUpdateCheckPending = true;
-    gbUpdatePromptShown = false;
-    gDownloadUpdateThread.launch();
+    // The page has no update panel nor online indicator.
+    pagecommon::showConnectionState (*this, nullptr, gbUpdatePromptShown, [] (bool) {});
 }
 
 bool ArcadeEditor::checkConnection()
@@ -481,43 +431,13 @@ bool ArcadeEditor::checkConnection()
     const int status = gConnectThread.verifyPrestashopInfosSync (gsRequestLogin.get(), gsRequestPassword.get(),
                                                                  ConnectThread::kQuickCheckTimeoutMs);
     juce::MouseCursor::hideWaitCursor();
-    // A refused sign-in still means the store answered.
-    if (status == ConnectThread::kStatusRefused || status == ConnectThread::kStatusSignedIn)
-        return true;
-    showConnectionWindow (status == ConnectThread::kStatusUnexpectedReply ? status : ConnectThread::kStatusNoReply);
-    return false;
+    return pagecommon::answerConnectionTest (*this, status, [] (bool) {});
 }
 
 void ArcadeEditor::showUpdateOrMissingCabinets()
 {
-    {
-        const juce::ScopedLock lock (mpProcessor->mCabinetNoticesLock);
-        if (!mpProcessor->mCabinetNotices.isEmpty())
-            return;
-    }
-    const int pluginState = gDownloadUpdateThread.mPluginUpdate.state;
-    if ((pluginState == UpdateInfo::kAvailable || pluginState == UpdateInfo::kDownloaded) && !isDialogVisible() &&
-        !gbUpdatePromptShown)
-    {
-        gbUpdatePromptShown = true;
-        // The page has no update panel: the offer goes to the log.
-        writeLogAlways (gsLogText, "Plug-in update available");
-        mbUpdateCheckPending = false;
-        return;
-    }
-    if (!gDownloadUpdateThread.mCabUpdateList.isEmpty() && !isDialogVisible() && !gbMissingCabinetsShown &&
-        juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
-    {
-        gbMissingCabinetsShown = true;
-        showDownloadMissingCabWindow();
-        mbUpdateCheckPending = false;
-        return;
-    }
-    if (mbUpdateCheckPending)
-    {
-        writeLogAlways (gsLogText, "No update available");
-        mbUpdateCheckPending = false;
-    }
+    // The page has no update panel: the offer and "no update" go to the log.
+    pagecommon::showUpdateOrMissingCabinets (*this, nullptr, gbUpdatePromptShown, gbMissingCabinetsShown);
 }
 
 void ArcadeEditor::showCheckOutWindow()

@@ -9,6 +9,7 @@
 #include "network/InternetInfosThread.h"
 #include "presets/MainTreatment.h"
 #include "ui/editor/MainInterface.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/UpdateDialogComponent.h"
 #include "ui/editor/VandrelEditor.h"
 #include "ui/editor/VandrelMixerEditor.h"
@@ -35,30 +36,8 @@ juce::Image loadBackgroundPicture()
     return plain;
 }
 
-// Frame index of a strip of frames stacked top to bottom; a null image when
-// the strip is missing.
-juce::Image frameOf (const juce::Image& strip, int frames, int index)
-{
-    if (!strip.isValid() || frames <= 0)
-        return {};
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({0, index * h, strip.getWidth(), h}).createCopy();
-}
-
-juce::Image frameOf (const char* fileName, int frames, int index)
-{
-    return frameOf (getInterfacePicture (fileName), frames, index);
-}
-
-// A copy with every alpha multiplied by the factor.
-juce::Image withAlphaScaled (const juce::Image& image, float factor)
-{
-    if (!image.isValid())
-        return {};
-    auto copy = image.convertedToFormat (juce::Image::ARGB);
-    copy.multiplyAllAlphas (factor);
-    return copy;
-}
+using pagecommon::frameOf;
+using pagecommon::withAlphaScaled;
 } // namespace
 
 SimulationInterface::SimulationInterface (VandrelProcess& p)
@@ -96,12 +75,7 @@ SimulationInterface::~SimulationInterface()
     removeKeyListener (this);
 
     // A dialog that ends after the page has gone calls nothing.
-    if (mpModalManager != nullptr)
-    {
-        mpModalManager->mbCancelled = true;
-        mpModalManager->mpEditor = nullptr;
-        mpModalManager = nullptr;
-    }
+    pagecommon::cancelUnansweredWindow (*this);
     mpCurrentWindow.reset();
     delete std::exchange (mpUpdateDialog, nullptr);
 

@@ -6,14 +6,13 @@
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
-#include "network/ConnectThread.h"
 #include "network/InternetInfosThread.h"
 #include "platform/MainDisplay.h"
 #include "platform/UrlOpener.h"
 #include "presets/MainTreatment.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/UpdateDialogComponent.h"
 #include "ui/toolkit/PellamarLogWindow.h"
-#include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/PellamarYesNoMessageWindow.h"
 #include "ui/toolkit/VandrelComboBox.h"
 #include "ui/toolkit/VandrelDrawableButton.h"
@@ -75,16 +74,8 @@ void SimulationInterface::buttonClicked (juce::Button* button)
     }
 
     if (button == mpMenuButton.get())
-    {
-        juce::Component::SafePointer<SimulationInterface> page (this);
-        buildMainMenu (giUserImpulseAlignMode.load())
-            .showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                            [page] (int itemId)
-                            {
-                                if (page != nullptr)
-                                    page->handleMainMenuChoice (itemId);
-                            });
-    }
+        pagecommon::showMenuAsync (buildMainMenu (giUserImpulseAlignMode.load()), *this,
+                                   [this] (int itemId) { handleMainMenuChoice (itemId); });
     else if (button == mpSaveButton.get())
         saveClicked();
     else if (button == mpCompareButton.get())
@@ -120,11 +111,7 @@ void SimulationInterface::comboBoxChanged (juce::ComboBox* comboBox)
 
 bool SimulationInterface::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    const auto mods = key.getModifiers();
-    const auto c = key.getTextCharacter();
-    const bool allHeld = mods.isCtrlDown() && mods.isShiftDown() && mods.isAltDown();
-    const bool matches = ((c == 'l' || c == 'L') && allHeld) || key.getTextDescription() == "ctrl + shift + alt + L";
-    if (!matches)
+    if (!pagecommon::isLogWindowKey (key))
         return false;
     if (!isDialogModal())
         showLogWindow();
@@ -145,16 +132,8 @@ void SimulationInterface::showLogWindow()
 juce::PopupMenu SimulationInterface::buildMainMenu (int alignMode)
 {
     juce::PopupMenu menu;
-    menu.addItem (kMenuAbout, "About");
-    menu.addItem (kMenuHotkeys, "Hotkeys");
-    menu.addItem (kMenuUserManual, "User Manual");
-    menu.addSeparator();
-    menu.addItem (kMenuCheckForUpdates, "Check for updates");
-    menu.addItem (kMenuMyAccount, "Go to my Pellamar account...");
-    menu.addItem (kMenuLogOut, "Log out");
-    menu.addSeparator();
-    menu.addItem (kMenuPresetFolder, "Select preset directory...");
-    menu.addItem (kMenuUserImpulseFolder, "Select user impulse directory...");
+    pagecommon::addMainMenuItems (menu, {kMenuAbout, kMenuHotkeys, kMenuUserManual, kMenuCheckForUpdates,
+                                         kMenuMyAccount, kMenuLogOut, kMenuPresetFolder, kMenuUserImpulseFolder});
     juce::PopupMenu align;
     align.addItem (kMenuAlignMinPhase, "Min. phase", true, alignMode == 0);
     align.addItem (kMenuAlignMinLatency, "Min. IR latency", true, alignMode == 1);
@@ -181,9 +160,7 @@ void SimulationInterface::handleMainMenuChoice (int itemId)
         case kMenuCheckForUpdates:
             miUpdateCheckMode = 0;
             mbUpdateCheckRequested = true;
-            // A sign-in under way reports for this check too.
-            if (!gConnectThread.isThreadRunning())
-                gConnectThread.startSignIn();
+            pagecommon::startSignInForCheck();
             if (mpUpdateDialog != nullptr)
                 mpUpdateDialog->showContacting();
             break;
@@ -194,32 +171,15 @@ void SimulationInterface::handleMainMenuChoice (int itemId)
             showCommandWindow (kCommandLogOut);
             break;
         case kMenuPresetFolder:
-        {
             if (mpMainTreatment == nullptr)
                 break;
-            juce::Component::SafePointer<SimulationInterface> page (this);
-            mpMainTreatment->choosePresetFolder (
-                [page] (bool chosen)
-                {
-                    if (page == nullptr || !chosen)
-                        return;
-                    page->processor->saveConfig();
-                    const auto folder = page->mpMainTreatment->getPresetFolder();
-                    if (folder != page->msPresetFolder)
-                    {
-                        page->msPresetFolder = folder;
-                        page->mpPresetComboBox->setFolder (folder);
-                    }
-                });
+            pagecommon::choosePresetFolder (*this, *mpMainTreatment, *processor, msPresetFolder,
+                                            [this] (const juce::String& folder)
+                                            { mpPresetComboBox->setFolder (folder); });
             break;
-        }
         case kMenuUserImpulseFolder:
-        {
-            // The processor's folder chooser blocks: no page change meanwhile.
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*processor);
-            processor->chooseUserImpulseFolder();
+            pagecommon::chooseUserImpulseFolder (*processor);
             break;
-        }
         case kMenuAlignMinPhase:
         case kMenuAlignMinLatency:
         case kMenuAlignOriginal:
@@ -228,11 +188,8 @@ void SimulationInterface::handleMainMenuChoice (int itemId)
             processor->setUserImpulseAlignMode (itemId - kMenuAlignMinPhase);
             break;
         case kMenuSaveLogs:
-        {
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*processor);
-            processor->saveLogFileAs();
+            pagecommon::saveLogFileAs (*processor);
             break;
-        }
         default:
             break;
     }
@@ -243,24 +200,12 @@ void SimulationInterface::saveClicked()
 {
     if (isOnlineCabinetLoaded())
     {
-        auto window = std::make_unique<PellamarMessageWindow> ("Save Preset", "You can't save this preset");
-        window->setMessageText (kSaveRefusalText);
-        justifyMessageText (*window);
-        window->addButton ("OK");
-        window->hideHelpLinks();
-        window->hideSocialLinks();
-        showDialog (std::move (window), kWindowPlain);
+        showDialog (pagecommon::makeSaveRefusalWindow (kSaveRefusalText), kWindowPlain);
         return;
     }
     if (mpMainTreatment == nullptr)
         return;
-    juce::Component::SafePointer<SimulationInterface> page (this);
-    mpMainTreatment->savePresetAs (
-        [page] (bool saved)
-        {
-            if (page != nullptr && saved)
-                page->presetSaved();
-        });
+    pagecommon::savePresetAs (*this, *mpMainTreatment, [this] { presetSaved(); });
 }
 
 void SimulationInterface::presetSaved()

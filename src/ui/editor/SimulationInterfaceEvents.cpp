@@ -9,6 +9,7 @@
 #include "network/DownloadUpdateThread.h"
 #include "network/InternetInfosThread.h"
 #include "ui/editor/MissingCabinetWindow.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/UpdateDialogComponent.h"
 #include "ui/editor/VandrelEditor.h"
 #include "ui/editor/VandrelMixerEditor.h"
@@ -18,7 +19,6 @@
 #include "ui/toolkit/ConvertArcadeWindow.h"
 #include "ui/toolkit/HotkeysWindow.h"
 #include "ui/toolkit/PellamarMessageWindow.h"
-#include "ui/toolkit/PellamarYesNoMessageWindow.h"
 #include "ui/toolkit/VandrelDrawableButton.h"
 #include "ui/toolkit/VandrelViewport.h"
 
@@ -103,35 +103,24 @@ void SimulationInterface::forgetUnansweredWindow()
     // A notice taken off screen before its answer stays queued and comes
     // again at a later tick.
     mbNoticeShown = false;
-    if (mpModalManager == nullptr)
-        return;
-    const int type = mpModalManager->miWindowType;
-    mpModalManager->mbCancelled = true;
-    mpModalManager->mpEditor = nullptr;
-    mpModalManager = nullptr;
     // A size question taken away counts as "No".
-    if (type == kWindowSizeQuestion)
+    if (pagecommon::cancelUnansweredWindow (*this) == kWindowSizeQuestion)
         answerGuiSizeQuestion (0);
 }
 
 void SimulationInterface::hideCurrentWindow()
 {
-    if (mpCurrentWindow == nullptr)
-        return;
-    // Hiding ends a modal state with 0, which would read as the user's
-    // answer: the callback goes first.
-    forgetUnansweredWindow();
-    mpCurrentWindow->setVisible (false);
+    pagecommon::hideCurrentWindow (*this, [this] { forgetUnansweredWindow(); });
 }
 
 bool SimulationInterface::isDialogModal() const
 {
-    return mpCurrentWindow != nullptr && juce::Component::getCurrentlyModalComponent() == mpCurrentWindow.get();
+    return pagecommon::isDialogModal (*this);
 }
 
 bool SimulationInterface::isDialogVisible() const
 {
-    return mpCurrentWindow != nullptr && mpCurrentWindow->isVisible();
+    return pagecommon::isDialogVisible (*this);
 }
 
 void SimulationInterface::showCommandWindow (int code)
@@ -155,9 +144,7 @@ void SimulationInterface::showCommandWindow (int code)
             showDialog (std::make_unique<HotkeysWindow>(), kWindowPlain);
             break;
         case kCommandLogOut:
-            showDialog (std::make_unique<PellamarYesNoMessageWindow> ("Log Out", "Log Out",
-                                                                      "Are you sure you want to log out?", "No", "Yes"),
-                        kWindowLogOut);
+            showDialog (pagecommon::makeLogOutQuestion(), kWindowLogOut);
             break;
         case kCommandConvertArcade:
             showDialog (std::make_unique<ConvertArcadeWindow>(), kWindowConvertArcade);
@@ -279,14 +266,7 @@ void SimulationInterface::showConnectionState()
                 mpUpdateDialog->exitModalState (0);
                 mpUpdateDialog->setVisible (false);
             }
-            if (status == ConnectThread::kStatusNoReply)
-                showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
-                            kWindowNoConnection);
-            else
-                showDialog (std::make_unique<PellamarMessageWindow> ("Connection Error Window",
-                                                                     "Internet Connection Error", connectionErrorText(),
-                                                                     "Close", juce::Justification::centred),
-                            kWindowConnectionError);
+            pagecommon::showConnectionWindow (*this, status);
         }
         setOnlinePicture (false);
         return;
@@ -314,19 +294,9 @@ bool SimulationInterface::checkConnection()
     juce::MouseCursor::showWaitCursor();
     const int status = connectionTest() ? connectionTest()() : builtInConnectionTest();
     juce::MouseCursor::hideWaitCursor();
-    if (status == ConnectThread::kStatusNoReply)
+    if (status == ConnectThread::kStatusNoReply || status == ConnectThread::kStatusUnexpectedReply)
     {
-        showDialog (std::make_unique<CheckInternetWindow> (CheckInternetWindow::kModeNoConnection),
-                    kWindowNoConnection);
-        setOnlinePicture (false);
-        return false;
-    }
-    if (status == ConnectThread::kStatusUnexpectedReply)
-    {
-        showDialog (std::make_unique<PellamarMessageWindow> ("Connection Error Window", "Internet Connection Error",
-                                                             connectionErrorText(), "Close",
-                                                             juce::Justification::centred),
-                    kWindowConnectionError);
+        pagecommon::showConnectionWindow (*this, status);
         setOnlinePicture (false);
         return false;
     }
@@ -413,13 +383,7 @@ void SimulationInterface::timerCallback()
 
 void SimulationInterface::showNextCabinetNotice()
 {
-    if (mbNoticeShown || isDialogVisible() || processor->miPendingCommand != 0)
-        return;
-    auto window = makeNextCabinetNoticeWindow (*processor, "OK");
-    if (window == nullptr)
-        return;
-    showDialog (std::move (window), kWindowCabinetNotice);
-    mbNoticeShown = true;
+    pagecommon::showNextCabinetNotice (*this, *processor, mbNoticeShown, "OK");
 }
 
 std::unique_ptr<PellamarDialogWindow> SimulationInterface::makeConnectionWindow (int status, int& windowType)

@@ -10,6 +10,7 @@
 #include "network/DownloadThread.h"
 #include "network/InternetInfosThread.h"
 #include "presets/MainTreatment.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/UpdateDialogComponent.h"
 #include "ui/store/SubVendariaEditor.h"
 #include "ui/toolkit/InterfacePictures.h"
@@ -34,20 +35,7 @@ constexpr juce::uint32 kScrollThumb = 0xff262626;
 constexpr juce::uint32 kScrollTrack = 0xff808080;
 constexpr const char* kDontShowAgainName = "Don't Show again";
 
-// Frame index of a strip of frames stacked top to bottom; a null image when
-// the strip is missing.
-juce::Image frameOf (const juce::Image& strip, int frames, int index)
-{
-    if (!strip.isValid() || frames <= 0)
-        return {};
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({0, index * h, strip.getWidth(), h}).createCopy();
-}
-
-juce::Image frameOf (const char* fileName, int frames, int index)
-{
-    return frameOf (getInterfacePicture (fileName), frames, index);
-}
+using pagecommon::frameOf;
 
 // Every scroll bar inside a component (a text editor's own viewport included).
 void colourScrollBars (juce::Component& component)

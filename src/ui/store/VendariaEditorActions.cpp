@@ -5,11 +5,11 @@
 #include "core/Logging.h"
 #include "core/ProcessWideObjects.h"
 #include "core/VandrelProcess.h"
-#include "network/ConnectThread.h"
 #include "network/DownloadThread.h"
 #include "network/StoreConfig.h"
 #include "platform/UrlOpener.h"
 #include "presets/MainTreatment.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/SimulationInterface.h"
 #include "ui/editor/UpdateDialogComponent.h"
 #include "ui/store/SubVendariaEditor.h"
@@ -179,16 +179,8 @@ void VendariaEditor::applyGuiSize (int index)
 juce::PopupMenu VendariaEditor::buildMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (kMenuAbout, "About");
-    menu.addItem (kMenuHotkeys, "Hotkeys");
-    menu.addItem (kMenuUserManual, "User Manual");
-    menu.addSeparator();
-    menu.addItem (kMenuCheckForUpdates, "Check for updates");
-    menu.addItem (kMenuMyAccount, "Go to my Pellamar account...");
-    menu.addItem (kMenuLogOut, "Log out");
-    menu.addSeparator();
-    menu.addItem (kMenuPresetFolder, "Select preset directory...");
-    menu.addItem (kMenuUserImpulseFolder, "Select user impulse directory...");
+    pagecommon::addMainMenuItems (menu, {kMenuAbout, kMenuHotkeys, kMenuUserManual, kMenuCheckForUpdates,
+                                         kMenuMyAccount, kMenuLogOut, kMenuPresetFolder, kMenuUserImpulseFolder});
     menu.addSeparator();
     menu.addItem (kMenuSaveLogs, "Save logs...");
     return menu;
@@ -196,16 +188,9 @@ juce::PopupMenu VendariaEditor::buildMenu()
 
 void VendariaEditor::showMenu()
 {
-    // Shown without a blocking loop; the choice comes back once the menu closes.
     auto menu = buildMenu();
     menu.setLookAndFeel (mpLookAndFeel.get());
-    juce::Component::SafePointer<VendariaEditor> page (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [page] (int itemId)
-                        {
-                            if (page != nullptr)
-                                page->handleMenuChoice (itemId);
-                        });
+    pagecommon::showMenuAsync (std::move (menu), *this, [this] (int itemId) { handleMenuChoice (itemId); });
 }
 
 void VendariaEditor::handleMenuChoice (int itemId)
@@ -224,9 +209,7 @@ void VendariaEditor::handleMenuChoice (int itemId)
         case kMenuCheckForUpdates:
             miConnectionCheckReason = 0;
             mbConnectionCheckPending = true;
-            // A sign-in under way reports for this check too.
-            if (!gConnectThread.isThreadRunning())
-                gConnectThread.startSignIn();
+            pagecommon::startSignInForCheck();
             // The contacting state of the check: the update panel, or without
             // one the connection window, which ends itself when the sign-in reports.
             if (mpUpdateDialog != nullptr)
@@ -244,43 +227,21 @@ void VendariaEditor::handleMenuChoice (int itemId)
             break;
         }
         case kMenuLogOut:
-            showDialog (std::make_unique<PellamarYesNoMessageWindow> ("Log Out", "Log Out",
-                                                                      "Are you sure you want to log out?", "No", "Yes"),
-                        kWindowLogOut);
+            showDialog (pagecommon::makeLogOutQuestion(), kWindowLogOut);
             break;
         case kMenuPresetFolder:
-        {
             if (mpPresetManager == nullptr)
                 break;
-            juce::Component::SafePointer<VendariaEditor> page (this);
-            mpPresetManager->choosePresetFolder (
-                [page] (bool chosen)
-                {
-                    if (page == nullptr || !chosen)
-                        return;
-                    page->mpProcessor->saveConfig();
-                    const auto folder = page->mpPresetManager->getPresetFolder();
-                    if (folder != page->msPresetFolder)
-                    {
-                        page->msPresetFolder = folder;
-                        page->mpPresetComboBox->setFolder (folder);
-                    }
-                });
+            pagecommon::choosePresetFolder (*this, *mpPresetManager, *mpProcessor, msPresetFolder,
+                                            [this] (const juce::String& folder)
+                                            { mpPresetComboBox->setFolder (folder); });
             break;
-        }
         case kMenuUserImpulseFolder:
-        {
-            // The processor's folder chooser blocks: no page change meanwhile.
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*mpProcessor);
-            mpProcessor->chooseUserImpulseFolder();
+            pagecommon::chooseUserImpulseFolder (*mpProcessor);
             break;
-        }
         case kMenuSaveLogs:
-        {
-            const VandrelProcess::ScopedBlockingModalLoop blocking (*mpProcessor);
-            mpProcessor->saveLogFileAs();
+            pagecommon::saveLogFileAs (*mpProcessor);
             break;
-        }
         default:
             break;
     }

@@ -12,13 +12,12 @@
 #include "network/DownloadUpdateThread.h"
 #include "network/InternetInfosThread.h"
 #include "ui/editor/MissingCabinetWindow.h"
+#include "ui/editor/PageCommon.h"
 #include "ui/editor/SimulationInterface.h"
-#include "ui/editor/UpdateDialogComponent.h"
 #include "ui/store/CheckOutWindow.h"
 #include "ui/store/SubVendariaEditor.h"
 #include "ui/store/UsersInfoFile.h"
 #include "ui/toolkit/PellamarLogWindow.h"
-#include "ui/toolkit/PellamarMessageWindow.h"
 #include "ui/toolkit/VandrelAnimButton.h"
 
 #include <utility>
@@ -82,34 +81,23 @@ void VendariaEditor::forgetUnansweredWindow()
     // A notice taken off screen before its answer stays queued and comes
     // again at a later tick.
     mbNoticeWindowShown = false;
-    if (mpModalManager == nullptr)
-        return;
-    const int type = mpModalManager->miWindowType;
-    mpModalManager->mbCancelled = true;
-    mpModalManager->mpEditor = nullptr;
-    mpModalManager = nullptr;
-    if (type == kWindowSizeWarning)
+    if (pagecommon::cancelUnansweredWindow (*this) == kWindowSizeWarning)
         answerGuiSizeWarning (0);
 }
 
 void VendariaEditor::hideCurrentWindow()
 {
-    if (mpCurrentWindow == nullptr)
-        return;
-    // Hiding ends a modal state with 0, which would read as the user's
-    // answer: the callback goes first.
-    forgetUnansweredWindow();
-    mpCurrentWindow->setVisible (false);
+    pagecommon::hideCurrentWindow (*this, [this] { forgetUnansweredWindow(); });
 }
 
 bool VendariaEditor::isDialogModal() const
 {
-    return mpCurrentWindow != nullptr && juce::Component::getCurrentlyModalComponent() == mpCurrentWindow.get();
+    return pagecommon::isDialogModal (*this);
 }
 
 bool VendariaEditor::isDialogVisible() const
 {
-    return mpCurrentWindow != nullptr && mpCurrentWindow->isVisible();
+    return pagecommon::isDialogVisible (*this);
 }
 
 void VendariaEditor::showCheckOutWindow()
@@ -131,17 +119,7 @@ void VendariaEditor::setOnlineImage (bool online)
 //==============================================================================
 bool VendariaEditor::showCommandWindow (int code)
 {
-    if (isDialogModal())
-        return false;
-    mpProcessor->miPendingCommand = 0;
-    if (code == VandrelProcess::kCommandStoreNeedsNewerVersion)
-        showDialog (std::make_unique<PellamarMessageWindow> ("Error!", "Vendaria access error!",
-                                                             SimulationInterface::storeAccessErrorText(), "Close",
-                                                             juce::Justification::centred),
-                    kWindowPlain);
-    else
-        writeLog (gsLogText, 1, "VendariaEditor: no window for command %d", code);
-    return true;
+    return pagecommon::showStoreCommandWindow (*this, code, "VendariaEditor");
 }
 
 void VendariaEditor::modalResult (int windowType, int result)
@@ -238,44 +216,13 @@ void VendariaEditor::handleAsyncEvent (int type, int argument)
 //==============================================================================
 void VendariaEditor::showConnectionWindow (int status)
 {
-    int windowType = 0;
-    auto window = SimulationInterface::makeConnectionWindow (status, windowType);
-    showDialog (std::move (window), windowType);
+    pagecommon::showConnectionWindow (*this, status);
 }
 
 void VendariaEditor::showConnectionState()
 {
-    const int status = gConnectThread.miStatus.load();
-    if (status == ConnectThread::kStatusNoReply || status == ConnectThread::kStatusUnexpectedReply)
-    {
-        if (miConnectionCheckReason != -1)
-        {
-            // The update panel's contacting state ends here.
-            if (miConnectionCheckReason == 0 && mpUpdateDialog != nullptr)
-            {
-                mpUpdateDialog->exitModalState (0);
-                mpUpdateDialog->setVisible (false);
-            }
-            showConnectionWindow (status);
-        }
-        setOnlineImage (false);
-        return;
-    }
-    if (status != ConnectThread::kStatusRefused && status != ConnectThread::kStatusSignedIn)
-        return;
-
-    setOnlineImage (true);
-    if (!mbConnectionCheckPending)
-        return;
-    mbConnectionCheckPending = false;
-    if (miConnectionCheckReason != 0)
-        return;
-    gDownloadUpdateThread.requestPluginUpdateCheck();
-    gDownloadUpdateThread.requestCabinetUpdateCheck();
-    hideCurrentWindow();
-    mbUpdateCheckPending = true;
-    gbUpdatePromptShown = false;
-    gDownloadUpdateThread.launch();
+    pagecommon::showConnectionState (*this, mpUpdateDialog, gbUpdatePromptShown,
+                                     [this] (bool online) { setOnlineImage (online); });
 }
 
 bool VendariaEditor::checkConnection()
@@ -283,15 +230,7 @@ bool VendariaEditor::checkConnection()
     juce::MouseCursor::showWaitCursor();
     const int status = connectionTest() ? connectionTest()() : builtInConnectionTest();
     juce::MouseCursor::hideWaitCursor();
-    if (status == ConnectThread::kStatusRefused || status == ConnectThread::kStatusSignedIn)
-    {
-        // A refused sign-in still means the store answered.
-        setOnlineImage (true);
-        return true;
-    }
-    showConnectionWindow (status == ConnectThread::kStatusUnexpectedReply ? status : ConnectThread::kStatusNoReply);
-    setOnlineImage (false);
-    return false;
+    return pagecommon::answerConnectionTest (*this, status, [this] (bool online) { setOnlineImage (online); });
 }
 
 void VendariaEditor::startUpUpdateCheck()
@@ -320,41 +259,7 @@ void VendariaEditor::startUpUpdateCheck()
 
 void VendariaEditor::showUpdateOrMissingCabinets()
 {
-    {
-        const juce::ScopedLock lock (mpProcessor->mCabinetNoticesLock);
-        if (!mpProcessor->mCabinetNotices.isEmpty())
-            return;
-    }
-    const int pluginState = gDownloadUpdateThread.mPluginUpdate.state;
-    if ((pluginState == UpdateInfo::kAvailable || pluginState == UpdateInfo::kDownloaded) && !isDialogVisible() &&
-        !gbUpdatePromptShown)
-    {
-        gbUpdatePromptShown = true;
-        if (mpUpdateDialog != nullptr)
-            mpUpdateDialog->showUpdateAvailable();
-        else
-            writeLogAlways (gsLogText, "Plug-in update available");
-        mbUpdateCheckPending = false;
-        return;
-    }
-    if (!gDownloadUpdateThread.mCabUpdateList.isEmpty() && !isDialogVisible() && !gbMissingCabinetsShown &&
-        juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
-    {
-        gbMissingCabinetsShown = true;
-        if (mpUpdateDialog != nullptr)
-            mpUpdateDialog->setVisible (false);
-        showDownloadMissingCabWindow();
-        mbUpdateCheckPending = false;
-        return;
-    }
-    if (mbUpdateCheckPending)
-    {
-        if (mpUpdateDialog != nullptr)
-            mpUpdateDialog->showNoUpdate();
-        else
-            writeLogAlways (gsLogText, "No update available");
-        mbUpdateCheckPending = false;
-    }
+    pagecommon::showUpdateOrMissingCabinets (*this, mpUpdateDialog, gbUpdatePromptShown, gbMissingCabinetsShown);
 }
 
 //==============================================================================
@@ -389,23 +294,13 @@ void VendariaEditor::timerCallback()
 
 void VendariaEditor::showNextCabinetNotice()
 {
-    if (mbNoticeWindowShown || isDialogVisible() || mpProcessor->miPendingCommand != 0)
-        return;
-    auto window = SimulationInterface::makeNextCabinetNoticeWindow (*mpProcessor, "Close");
-    if (window == nullptr)
-        return;
-    showDialog (std::move (window), kWindowCabinetNotice);
-    mbNoticeWindowShown = true;
+    pagecommon::showNextCabinetNotice (*this, *mpProcessor, mbNoticeWindowShown, "Close");
 }
 
 //==============================================================================
 bool VendariaEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    const auto mods = key.getModifiers();
-    const auto c = key.getTextCharacter();
-    const bool allHeld = mods.isCtrlDown() && mods.isShiftDown() && mods.isAltDown();
-    const bool matches = ((c == 'l' || c == 'L') && allHeld) || key.getTextDescription() == "ctrl + shift + alt + L";
-    if (!matches)
+    if (!pagecommon::isLogWindowKey (key))
         return false;
     if (!isDialogModal())
         showDialog (PellamarLogWindow::createForPluginLog(), kWindowPlain);

@@ -1,9 +1,12 @@
 // What reaches the Arcade page from outside its controls: host automation
 // within one tick, "Arcade Mode" off, the meters, the processor's events,
-// command codes, the keys and the store wait window's answer.
+// command codes, the sign-in's state and the end of an update check, the keys
+// and the store wait window's answer.
 #include "ArcadeBrowserFixture.h"
 
 #include "core/ParameterTables.h"
+#include "network/DownloadUpdateThread.h"
+#include "ui/editor/MissingCabinetWindow.h"
 #include "ui/editor/SimulationInterface.h"
 #include "ui/toolkit/BackgroundSlider.h"
 #include "ui/toolkit/InterfacePictures.h"
@@ -277,5 +280,82 @@ TEST_F (ArcadeEventsTest, AWaitWindowEndedByTheStoreOpensTheStorePage)
     mpEditor.reset();
     processor().mbStorePageRequested = false;
     pumpMessages (150);
+}
+
+// The page has no update panel: a failure it asked about shows the
+// connection window, and the sign-in's answer ends the page's own checks
+// without starting an update check.
+TEST_F (ArcadeEventsTest, TheSignInsStateShowsAWindowOnlyForACheckThePageAsked)
+{
+    auto& page = open (0.5f);
+    const int savedStatus = gConnectThread.miStatus.load();
+    struct Case
+    {
+        int status, reason;
+        bool pending;
+        int windowType; // -1 none
+        bool pendingAfter;
+    };
+    const Case cases[] = {
+        {ConnectThread::kStatusNoReply, -1, false, -1, false},
+        {ConnectThread::kStatusUnexpectedReply, -1, false, -1, false},
+        {ConnectThread::kStatusNoReply, 0, true, ArcadeEditor::kWindowNoConnection, true},
+        {ConnectThread::kStatusUnexpectedReply, 1, true, ArcadeEditor::kWindowConnectionError, true},
+        {ConnectThread::kStatusNotTried, 0, true, -1, true},
+        {ConnectThread::kStatusRefused, 1, true, -1, false},
+        {ConnectThread::kStatusSignedIn, -1, false, -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.status) + " " + juce::String (c.reason));
+        page.miConnectionCheckReason = c.reason;
+        page.mbConnectionCheckPending = c.pending;
+        page.mbUpdateCheckPending = false;
+        gConnectThread.miStatus = c.status;
+        processor().mEventHandler.postEvent (kEventConnectionChanged, -1);
+        pumpMessages (30);
+        const int type =
+            topModal() != nullptr && page.mpModalManager != nullptr ? page.mpModalManager->miWindowType : -1;
+        EXPECT_EQ (type, c.windowType);
+        EXPECT_EQ (page.mbConnectionCheckPending, c.pendingAfter);
+        EXPECT_FALSE (page.mbUpdateCheckPending);
+        EXPECT_FALSE (gDownloadUpdateThread.isThreadRunning());
+        if (topModal() != nullptr)
+            answerModal (0);
+        pumpMessages (20);
+    }
+    gConnectThread.miStatus = savedStatus;
+    page.miConnectionCheckReason = -1;
+}
+
+TEST_F (ArcadeEventsTest, TheEndOfAnUpdateCheckShowsMissingCabinetsOncePerProcessAndNothingElse)
+{
+    auto& page = open (0.5f);
+    ArcadeEditor::resetOncePerProcessOffers();
+    // Nothing found: the check ends without a window (the log says so).
+    page.mbUpdateCheckPending = true;
+    processor().mEventHandler.postEvent (kEventUpdateCheckFinished, -1);
+    pumpMessages (30);
+    EXPECT_FALSE (page.mbUpdateCheckPending);
+    EXPECT_EQ (topModal(), nullptr);
+
+    UpdateInfo missing;
+    missing.kind = 1;
+    missing.name = "Owned Cab";
+    gDownloadUpdateThread.mCabUpdateList.add (missing);
+    page.mbUpdateCheckPending = true;
+    processor().mEventHandler.postEvent (kEventUpdateCheckFinished, -1);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<DownloadMissingCabWindow*> (topModal()) != nullptr; }));
+    EXPECT_EQ (page.mpModalManager != nullptr ? page.mpModalManager->miWindowType : -1,
+               ArcadeEditor::kWindowMissingCabinets);
+    EXPECT_FALSE (page.mbUpdateCheckPending);
+    answerModal (0);
+    pumpMessages (20);
+
+    // Once per process: the next end shows nothing more.
+    page.showUpdateOrMissingCabinets();
+    EXPECT_EQ (topModal(), nullptr);
+    gDownloadUpdateThread.mCabUpdateList.clear();
+    ArcadeEditor::resetOncePerProcessOffers();
 }
 } // namespace
