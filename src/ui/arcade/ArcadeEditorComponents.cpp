@@ -40,8 +40,8 @@ juce::Image picture (const char* fileName)
     return getInterfacePicture (fileName);
 }
 
-using pagecommon::frameOf;
-using pagecommon::withAlphaScaled;
+using interfacepictures::frameOf;
+using interfacepictures::withAlphaScaled;
 
 void setTriplet (VandrelDrawableButton& button, const char* fileName)
 {

@@ -1,6 +1,5 @@
-// What the simulation, store and Arcade pages do alike: the frames of their
-// picture strips, the state of their dialogs, the cabinet notices, the
-// log-window key, the shared part of the main menu and its choices, the
+// What the simulation, store and Arcade pages do alike: the state of their
+// dialogs, the cabinet notices, the log-window key, the shared part of the main menu and its choices, the
 // asynchronous preset save, the connection window, and the connection and
 // update checks of the store and Arcade pages.
 // Each page keeps what it does in its own way and calls these for the rest.
@@ -28,15 +27,6 @@ class MainTreatment;
 
 namespace pagecommon
 {
-//==============================================================================
-// Frame index of a strip of frames stacked top to bottom; a null image when
-// the strip is missing.
-juce::Image frameOf (const juce::Image& strip, int frames, int index);
-// The same of an interface picture by file name.
-juce::Image frameOf (const char* fileName, int frames, int index);
-// A copy with every alpha multiplied by the factor.
-juce::Image withAlphaScaled (const juce::Image& image, float factor);
-
 //==============================================================================
 // A dialog of the page is the framework's current modal component.
 bool isDialogModal (const EditorDialogOwner& page);

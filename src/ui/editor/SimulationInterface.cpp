@@ -36,8 +36,8 @@ juce::Image loadBackgroundPicture()
     return plain;
 }
 
-using pagecommon::frameOf;
-using pagecommon::withAlphaScaled;
+using interfacepictures::frameOf;
+using interfacepictures::withAlphaScaled;
 } // namespace
 
 SimulationInterface::SimulationInterface (VandrelProcess& p)

@@ -20,14 +20,7 @@ namespace
 constexpr int kNumLeds = 10;
 constexpr float kBadgeFactor = 0.65f;
 
-// Frame index of a strip of frames stacked top to bottom; null without the strip.
-juce::Image frameOf (const juce::Image& strip, int frames, int index)
-{
-    if (!strip.isValid() || frames <= 0)
-        return {};
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({0, index * h, strip.getWidth(), h}).createCopy();
-}
+using interfacepictures::frameOf;
 
 // The four pictures of an on/off switch: off, on, off pressed, on pressed.
 void setFourPictures (VandrelDrawableButton& button, const char* fileName)

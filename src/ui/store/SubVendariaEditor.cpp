@@ -25,14 +25,7 @@ constexpr int kLedSpacing = 20;
 constexpr const char* kFilterNames[SubVendariaEditor::kNumFilterToggles] = {"Guitar", "Bass", "User", "Computer",
                                                                             "Online"};
 
-// Frame index of a strip of frames stacked top to bottom; null without the strip.
-juce::Image frameOf (const juce::Image& strip, int frames, int index)
-{
-    if (!strip.isValid() || frames <= 0)
-        return {};
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({0, index * h, strip.getWidth(), h}).createCopy();
-}
+using interfacepictures::frameOf;
 
 bool isSwitch (int k)
 {

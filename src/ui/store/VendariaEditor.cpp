@@ -35,7 +35,7 @@ constexpr juce::uint32 kScrollThumb = 0xff262626;
 constexpr juce::uint32 kScrollTrack = 0xff808080;
 constexpr const char* kDontShowAgainName = "Don't Show again";
 
-using pagecommon::frameOf;
+using interfacepictures::frameOf;
 
 // Every scroll bar inside a component (a text editor's own viewport included).
 void colourScrollBars (juce::Component& component)

@@ -220,38 +220,4 @@ TEST_F (PageChooserTest, ASavedPresetReachesOnlyAPageStillThere)
     EXPECT_EQ (savedCalls (target, true), 0) << "saved after the page went";
     EXPECT_TRUE (target.existsAsFile());
 }
-
-TEST (PageCommon, AFrameIsItsBandOfTheStripAndAMissingStripGivesNone)
-{
-    // Four bands of two rows, each its own colour.
-    const juce::Colour colours[] = {juce::Colours::red, juce::Colours::green, juce::Colours::blue,
-                                    juce::Colours::white};
-    juce::Image strip (juce::Image::ARGB, 3, 8, true);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 3; ++x)
-            strip.setPixelAt (x, y, colours[y / 2]);
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto frame = pagecommon::frameOf (strip, 4, i);
-        ASSERT_EQ (frame.getBounds(), juce::Rectangle<int> (0, 0, 3, 2)) << i;
-        EXPECT_EQ (frame.getPixelAt (0, 0), colours[i]) << i;
-        EXPECT_EQ (frame.getPixelAt (2, 1), colours[i]) << i;
-    }
-    // A copy: drawing into the strip later leaves the frame as it was.
-    const auto kept = pagecommon::frameOf (strip, 4, 1);
-    strip.clear (strip.getBounds());
-    EXPECT_EQ (kept.getPixelAt (1, 1), colours[1]);
-
-    EXPECT_FALSE (pagecommon::frameOf (juce::Image(), 4, 0).isValid());
-    EXPECT_FALSE (pagecommon::frameOf (strip, 0, 0).isValid());
-    EXPECT_FALSE (pagecommon::frameOf ("no_such_picture.png", 2, 0).isValid());
-
-    juce::Image opaque (juce::Image::RGB, 2, 2, false);
-    opaque.clear (opaque.getBounds(), juce::Colours::red);
-    const auto faded = pagecommon::withAlphaScaled (opaque, 0.5f);
-    EXPECT_EQ (faded.getFormat(), juce::Image::ARGB);
-    EXPECT_NEAR (faded.getPixelAt (1, 1).getAlpha(), 128, 1);
-    EXPECT_EQ (opaque.getPixelAt (1, 1).getAlpha(), 255) << "the original stays opaque";
-    EXPECT_FALSE (pagecommon::withAlphaScaled (juce::Image(), 0.5f).isValid());
-}
 } // namespace

@@ -114,4 +114,38 @@ TEST (InterfacePictures, UnknownNameGivesNullImageAndLogLine)
         EXPECT_TRUE (getLogTextCopy().substring (before).contains ("\"" + name + "\""));
     }
 }
+
+TEST (InterfacePictureFrames, AFrameIsItsBandOfTheStripAndAMissingStripGivesNone)
+{
+    // Four bands of two rows, each its own colour.
+    const juce::Colour colours[] = {juce::Colours::red, juce::Colours::green, juce::Colours::blue,
+                                    juce::Colours::white};
+    juce::Image strip (juce::Image::ARGB, 3, 8, true);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 3; ++x)
+            strip.setPixelAt (x, y, colours[y / 2]);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto frame = interfacepictures::frameOf (strip, 4, i);
+        ASSERT_EQ (frame.getBounds(), juce::Rectangle<int> (0, 0, 3, 2)) << i;
+        EXPECT_EQ (frame.getPixelAt (0, 0), colours[i]) << i;
+        EXPECT_EQ (frame.getPixelAt (2, 1), colours[i]) << i;
+    }
+    // A copy: drawing into the strip later leaves the frame as it was.
+    const auto kept = interfacepictures::frameOf (strip, 4, 1);
+    strip.clear (strip.getBounds());
+    EXPECT_EQ (kept.getPixelAt (1, 1), colours[1]);
+
+    EXPECT_FALSE (interfacepictures::frameOf (juce::Image(), 4, 0).isValid());
+    EXPECT_FALSE (interfacepictures::frameOf (strip, 0, 0).isValid());
+    EXPECT_FALSE (interfacepictures::frameOf ("no_such_picture.png", 2, 0).isValid());
+
+    juce::Image opaque (juce::Image::RGB, 2, 2, false);
+    opaque.clear (opaque.getBounds(), juce::Colours::red);
+    const auto faded = interfacepictures::withAlphaScaled (opaque, 0.5f);
+    EXPECT_EQ (faded.getFormat(), juce::Image::ARGB);
+    EXPECT_NEAR (faded.getPixelAt (1, 1).getAlpha(), 128, 1);
+    EXPECT_EQ (opaque.getPixelAt (1, 1).getAlpha(), 255) << "the original stays opaque";
+    EXPECT_FALSE (interfacepictures::withAlphaScaled (juce::Image(), 0.5f).isValid());
+}
 } // namespace
